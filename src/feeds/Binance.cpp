@@ -1,0 +1,7 @@
+#include "feeds/Binance.h"
+
+Binance *Binance::shared()
+{
+    static Binance instance;
+    return &instance;
+}

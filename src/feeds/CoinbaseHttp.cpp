@@ -1,0 +1,7 @@
+#include "feeds/CoinbaseHttp.h"
+
+CoinbaseHttp *CoinbaseHttp::shared()
+{
+    static CoinbaseHttp instance;
+    return &instance;
+}

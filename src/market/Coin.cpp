@@ -1,0 +1,62 @@
+#include "market/Coin.h"
+
+Coin::Coin()
+{
+    numberFormatter.setMinimumFractionDigits(2);
+    numberFormatter.setMaximumFractionDigits(8);
+}
+
+std::shared_ptr<Coin> Coin::fromJson(const JsonMap &json)
+{
+    auto coin = std::make_shared<Coin>();
+    coin->readJSON(json);
+    return coin;
+}
+
+std::optional<QList<CoinPtr>> Coin::listFromJson(const QByteArray &text)
+{
+    return mapJsonList<CoinPtr>(text, &Coin::fromJson);
+}
+
+void Coin::readJSON(const JsonMap &json)
+{
+    id = json.text(QStringLiteral("id"));
+    symbol = json.text(QStringLiteral("symbol"));
+    name = json.text(QStringLiteral("name"));
+    image = json.text(QStringLiteral("image"));
+    current_price = json.float32(QStringLiteral("current_price"));
+    market_cap = json.uint32(QStringLiteral("market_cap"));
+    market_cap_rank = json.int64(QStringLiteral("market_cap_rank"));
+    fully_diluted_valuation = json.uint32(QStringLiteral("fully_diluted_valuation"));
+    total_volume = json.uint32(QStringLiteral("total_volume"));
+    high_24h = json.uint32(QStringLiteral("high_24h"));
+    low_24h = json.uint32(QStringLiteral("low_24h"));
+    price_change_24h = json.float32(QStringLiteral("price_change_24h"));
+    price_change_percentage_24h = json.float32(QStringLiteral("price_change_percentage_24h"));
+    market_cap_change_24h = json.uint32(QStringLiteral("market_cap_change_24h"));
+    market_cap_change_percentage_24h =
+        json.float32(QStringLiteral("market_cap_change_percentage_24h"));
+    circulating_supply = json.uint32(QStringLiteral("circulating_supply"));
+    total_supply = json.uint32(QStringLiteral("total_supply"));
+    max_supply = json.uint32(QStringLiteral("max_supply"));
+    ath = json.uint32(QStringLiteral("ath"));
+    ath_change_percentage = json.float32(QStringLiteral("ath_change_percentage"));
+    sparkline_7d = json.numberArray(QStringLiteral("sparkline_in_7d.price"));
+
+    if (image) {
+        QString small = *image;
+        small.replace(QStringLiteral("large"), QStringLiteral("small"));
+        small_image = small;
+    } else {
+        small_image.reset();
+    }
+
+    if (sparkline_7d && !sparkline_7d->isEmpty()) {
+        sparkline_available = true;
+        sparkline_color = sparkline_7d->first() > sparkline_7d->last() ? SparklineColor::Red
+                                                                      : SparklineColor::Green;
+    } else {
+        sparkline_available = false;
+        sparkline_color = SparklineColor::Red;
+    }
+}

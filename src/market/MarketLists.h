@@ -1,0 +1,15 @@
+#pragma once
+
+#include "feeds/ExchangeRateModel.h"
+#include "market/CoinSearchModel.h"
+#include "market/Exchange.h"
+
+#include <QList>
+
+#include <optional>
+
+// The three process-wide lists: plain variables, not published. Filled when missing by the data
+// center and by each opening of the popup.
+QList<CoinSearchModel> &coinList();
+QList<Exchange> &exchanges();
+std::optional<ExchangeRateModel> &exchangeRate();

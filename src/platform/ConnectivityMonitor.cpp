@@ -1,0 +1,138 @@
+#include "platform/ConnectivityMonitor.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkInformation>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+// The reachability backend, loaded once for the process; null where none loads.
+QNetworkInformation *reachabilityBackend()
+{
+    static QNetworkInformation *backend = [] {
+        if (!QNetworkInformation::instance()) {
+            // The default backend needs NetworkManager; any backend that reports reachability
+            // serves.
+            if (!QNetworkInformation::loadDefaultBackend())
+                QNetworkInformation::loadBackendByFeatures(
+                    QNetworkInformation::Feature::Reachability);
+        }
+        QNetworkInformation *info = QNetworkInformation::instance();
+        if (info && !info->supports(QNetworkInformation::Feature::Reachability))
+            return static_cast<QNetworkInformation *>(nullptr);
+        return info;
+    }();
+    return backend;
+}
+
+} // namespace
+
+ConnectivityMonitor::ConnectivityMonitor(QNetworkAccessManager *network, QUrl probeUrl,
+                                         QString expectedText, QObject *parent)
+    : QObject(parent)
+    , m_network(network)
+    , m_probeUrl(std::move(probeUrl))
+    , m_expected(std::move(expectedText))
+{
+    m_fallbackTimer.setInterval(std::chrono::seconds(30));
+    connect(&m_fallbackTimer, &QTimer::timeout, this, &ConnectivityMonitor::checkConnectivity);
+}
+
+ConnectivityMonitor::~ConnectivityMonitor()
+{
+    if (m_pending)
+        m_pending->abort();
+}
+
+void ConnectivityMonitor::setFallbackInterval(std::chrono::milliseconds interval)
+{
+    m_fallbackTimer.setInterval(interval);
+}
+
+void ConnectivityMonitor::startNotifier()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    if (QNetworkInformation *info = reachabilityBackend()) {
+        m_reachabilityConnection =
+            connect(info, &QNetworkInformation::reachabilityChanged, this,
+                    &ConnectivityMonitor::checkConnectivity, Qt::QueuedConnection);
+    } else {
+        m_fallbackTimer.start();
+    }
+    checkConnectivity();
+}
+
+void ConnectivityMonitor::stopNotifier()
+{
+    m_running = false;
+    disconnect(m_reachabilityConnection);
+    m_fallbackTimer.stop();
+    ++m_sequence;
+    if (m_pending)
+        m_pending->abort();
+}
+
+void ConnectivityMonitor::checkConnectivity()
+{
+    if (!m_network)
+        return;
+    const quint64 sequence = ++m_sequence;
+    if (m_pending) {
+        // A newer check supersedes the one under way.
+        QNetworkReply *old = m_pending;
+        m_pending = nullptr;
+        old->abort();
+    }
+    QNetworkRequest request(m_probeUrl);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(int(m_probeTimeout.count()));
+    QNetworkReply *reply = m_network->get(request);
+    m_pending = reply;
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, sequence] { onProbeFinished(reply, sequence); });
+}
+
+void ConnectivityMonitor::onProbeFinished(QNetworkReply *reply, quint64 sequence)
+{
+    reply->deleteLater();
+    if (m_pending == reply)
+        m_pending = nullptr;
+    if (sequence != m_sequence)
+        return;
+    Outcome outcome;
+    if (reply->error() == QNetworkReply::NoError) {
+        // Probe answers are tiny; cap what is read.
+        const QString body = QString::fromUtf8(reply->read(64 * 1024));
+        outcome.connected = body.contains(m_expected);
+    }
+    outcome.medium = currentMedium();
+    report(outcome);
+}
+
+void ConnectivityMonitor::report(const Outcome &outcome)
+{
+    if (m_lastOutcome && *m_lastOutcome == outcome)
+        return;
+    m_lastOutcome = outcome;
+    if (outcome.connected) {
+        if (m_onConnected)
+            m_onConnected();
+        Q_EMIT connected();
+    } else {
+        if (m_onDisconnected)
+            m_onDisconnected();
+        Q_EMIT disconnected();
+    }
+}
+
+int ConnectivityMonitor::currentMedium()
+{
+    if (QNetworkInformation *info = QNetworkInformation::instance())
+        return int(info->transportMedium());
+    return 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QNetworkAccessManager>
+
+// One answer of the HTTP client: the body on success, an error text on failure.
+struct HttpResponse
+{
+    int status = 0;
+    std::optional<QByteArray> body; // set on success only
+    QString error;                  // set on failure only
+
+    bool ok() const { return body.has_value(); }
+};
+
+// Query parameters: a text goes out percent-encoded as a query component, a boolean as 1 or 0,
+// a number in decimal. Keys go out in ascending order.
+using QueryParameters = std::vector<std::pair<QString, QVariant>>;
+
+// A thin GET client over the shared network manager: validation (status 200 to 299, any content
+// type), answers delivered on the main thread, bodies above a size limit refused.
+class HttpClient final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Completion = std::function<void(const HttpResponse &)>;
+
+    static constexpr qint64 maximumBodySize = 32 * 1024 * 1024;
+
+    explicit HttpClient(QNetworkAccessManager *network, QObject *parent = nullptr);
+
+    // The request time-out (60 s unless changed).
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    void get(const QUrl &url, const QueryParameters &parameters, Completion completion);
+    void get(const QUrl &url, Completion completion) { get(url, {}, std::move(completion)); }
+
+    // The query text for the parameters, as get() sends it.
+    static QString encodeQuery(const QueryParameters &parameters);
+    // The URL with the query text set verbatim.
+    static QUrl withQuery(QUrl url, const QueryParameters &parameters);
+
+    QNetworkAccessManager *network() const { return m_network; }
+
+private:
+    QPointer<QNetworkAccessManager> m_network;
+    std::chrono::milliseconds m_timeout{60000};
+};

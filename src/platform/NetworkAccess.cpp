@@ -1,0 +1,9 @@
+#include "platform/NetworkAccess.h"
+
+#include <QNetworkAccessManager>
+
+QNetworkAccessManager *NetworkAccess::shared()
+{
+    static QNetworkAccessManager *manager = new QNetworkAccessManager;
+    return manager;
+}

@@ -1,0 +1,85 @@
+#include "FakeHttpService.h"
+
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+FakeHttpService::FakeHttpService(QObject *parent)
+    : QAbstractHttpServer(parent)
+{
+}
+
+FakeHttpService::~FakeHttpService() = default;
+
+bool FakeHttpService::start()
+{
+    const quint16 port = listen(QHostAddress::LocalHost, 0);
+    if (port == 0)
+        return false;
+    m_baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    return true;
+}
+
+QList<FakeHttpService::Request> FakeHttpService::requests(const QString &path) const
+{
+    QList<Request> out;
+    for (const Request &r : m_requests) {
+        if (r.path == path)
+            out.append(r);
+    }
+    return out;
+}
+
+bool FakeHttpService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    const QString path = request.url().path();
+    m_requests.append({path, request.url().query(QUrl::FullyEncoded)});
+    const Reply scripted = reply(path);
+    Q_EMIT requestReceived(path);
+
+    if (scripted.drop) {
+        socket->abort();
+        return true;
+    }
+    auto responder = std::make_unique<QHttpServerResponder>(makeResponder(request, socket));
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(scripted.status);
+    if (scripted.delay.count() <= 0) {
+        responder->write(scripted.body, scripted.contentType, status);
+        return true;
+    }
+    QHttpServerResponder *raw = responder.get();
+    m_delayed.push_back(std::move(responder));
+    QPointer<QTcpSocket> alive(socket);
+    QTimer::singleShot(scripted.delay, this, [this, raw, alive, scripted, status] {
+        if (alive)
+            raw->write(scripted.body, scripted.contentType, status);
+        std::erase_if(m_delayed, [raw](const auto &p) { return p.get() == raw; });
+    });
+    return true;
+}
+
+void FakeHttpService::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
+{
+    socket->abort();
+}
+
+FakeMarketService::FakeMarketService(QObject *parent)
+    : FakeHttpService(parent)
+{
+    setProbeOnline(true);
+    setMarkets("[]");
+}
+
+void FakeMarketService::setProbeOnline(bool online)
+{
+    setReply(QStringLiteral("/api/v3/ping"), online ? 200 : 503,
+             online ? QByteArray(probeBody) : QByteArray("down"));
+}
+
+void FakeMarketService::setMarkets(const QByteArray &body, int status)
+{
+    setReply(QStringLiteral("/api/v3/coins/markets"), status, body);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class QHttpServerResponder;
+class QTcpSocket;
+
+// A scripted HTTP service on loopback. Each path answers a scripted status and body, optionally
+// after a delay, or drops the connection; every request is recorded (path and raw query) so a
+// test can assert what the program sent. Unknown paths answer 404.
+class FakeHttpService : public QAbstractHttpServer
+{
+    Q_OBJECT
+
+public:
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        std::chrono::milliseconds delay{0};
+        bool drop = false; // close the connection without an answer
+    };
+
+    struct Request
+    {
+        QString path;
+        QString rawQuery;
+    };
+
+    explicit FakeHttpService(QObject *parent = nullptr);
+    ~FakeHttpService() override;
+
+    // Listens on 127.0.0.1 on a free port; the base address is then e.g. http://127.0.0.1:4711.
+    bool start();
+    QUrl baseUrl() const { return m_baseUrl; }
+
+    void setReply(const QString &path, const Reply &reply) { m_replies.insert(path, reply); }
+    void setReply(const QString &path, int status, const QByteArray &body)
+    {
+        m_replies.insert(path, Reply{status, body});
+    }
+    Reply reply(const QString &path) const { return m_replies.value(path, Reply{404, {}}); }
+
+    const QList<Request> &requests() const { return m_requests; }
+    QList<Request> requests(const QString &path) const;
+    int requestCount(const QString &path) const { return int(requests(path).size()); }
+    void clearRequests() { m_requests.clear(); }
+
+Q_SIGNALS:
+    void requestReceived(const QString &path);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    QHash<QString, Reply> m_replies;
+    QList<Request> m_requests;
+    QUrl m_baseUrl;
+    std::vector<std::unique_ptr<QHttpServerResponder>> m_delayed;
+};
+
+// The market-data service: "/api/v3/ping" answers the probe text; the other paths are scripted.
+class FakeMarketService final : public FakeHttpService
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *probeBody = R"({"gecko_says":"(V3) To the Moon!"})";
+
+    explicit FakeMarketService(QObject *parent = nullptr);
+
+    void setProbeOnline(bool online);
+    void setMarkets(const QByteArray &body, int status = 200);
+    int marketsRequestCount() const { return requestCount(QStringLiteral("/api/v3/coins/markets")); }
+};

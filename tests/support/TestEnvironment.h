@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Points the per-user folders (config, data, cache, state) at a fresh temporary folder for the
+// test process, before any store is made. Call first in initTestCase().
+namespace TestEnvironment {
+
+QString isolateUserFolders();
+// Removes every stored value of the standard store (registered defaults stay).
+void resetStandardStore();
+
+} // namespace TestEnvironment
