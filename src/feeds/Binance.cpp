@@ -1,7 +1,6 @@
 #include "feeds/Binance.h"
 
-Binance *Binance::shared()
-{
+Binance *Binance::shared() {
     static Binance instance;
     return &instance;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 // Placeholder until the live feed lands: only its shared instance exists.
-class Binance final
-{
+class Binance final {
 public:
     static Binance *shared();
 };

@@ -1,7 +1,6 @@
 #include "feeds/CoinbaseHttp.h"
 
-CoinbaseHttp *CoinbaseHttp::shared()
-{
+CoinbaseHttp *CoinbaseHttp::shared() {
     static CoinbaseHttp instance;
     return &instance;
 }

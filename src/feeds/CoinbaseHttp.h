@@ -1,8 +1,7 @@
 #pragma once
 
 // Placeholder until the Coinbase fallback lands: fetch() sends nothing yet.
-class CoinbaseHttp final
-{
+class CoinbaseHttp final {
 public:
     static CoinbaseHttp *shared();
     void fetch() {}

@@ -8,8 +8,7 @@
 #include <optional>
 
 // Placeholder of the fiat-rate client until it lands: fetch() sends nothing yet.
-class ExchangeRate final
-{
+class ExchangeRate final {
 public:
     using Completion = std::function<void(const std::optional<QString> &error,
                                           const std::optional<ExchangeRateModel> &model)>;

@@ -6,8 +6,7 @@
 #include <optional>
 
 // Placeholder of the fiat rates table until the rates client lands.
-struct ExchangeRateModel
-{
+struct ExchangeRateModel {
     std::optional<bool> success;
     std::optional<QString> base;
     std::optional<QString> date;

@@ -1,25 +1,21 @@
 #include "market/Coin.h"
 
-Coin::Coin()
-{
+Coin::Coin() {
     numberFormatter.setMinimumFractionDigits(2);
     numberFormatter.setMaximumFractionDigits(8);
 }
 
-std::shared_ptr<Coin> Coin::fromJson(const JsonMap &json)
-{
+std::shared_ptr<Coin> Coin::fromJson(const JsonMap &json) {
     auto coin = std::make_shared<Coin>();
     coin->readJSON(json);
     return coin;
 }
 
-std::optional<QList<CoinPtr>> Coin::listFromJson(const QByteArray &text)
-{
+std::optional<QList<CoinPtr>> Coin::listFromJson(const QByteArray &text) {
     return mapJsonList<CoinPtr>(text, &Coin::fromJson);
 }
 
-void Coin::readJSON(const JsonMap &json)
-{
+void Coin::readJSON(const JsonMap &json) {
     id = json.text(QStringLiteral("id"));
     symbol = json.text(QStringLiteral("symbol"));
     name = json.text(QStringLiteral("name"));
@@ -54,7 +50,7 @@ void Coin::readJSON(const JsonMap &json)
     if (sparkline_7d && !sparkline_7d->isEmpty()) {
         sparkline_available = true;
         sparkline_color = sparkline_7d->first() > sparkline_7d->last() ? SparklineColor::Red
-                                                                      : SparklineColor::Green;
+                                                                       : SparklineColor::Green;
     } else {
         sparkline_available = false;
         sparkline_color = SparklineColor::Red;

@@ -15,8 +15,7 @@ enum class SparklineColor { Red, Green };
 // One coin's market snapshot from the markets list, with what is derived from it for display.
 // Records are shared (the favourites list and the pinned-coin map hold the same objects) and are
 // not changed after mapping, but for the formatter's fraction digits.
-class Coin final
-{
+class Coin final {
 public:
     Coin();
     Coin(const Coin &) = delete;

@@ -5,7 +5,6 @@
 #include <optional>
 
 // Placeholder of the coin-detail record until the detail records land.
-struct CoinDetail
-{
+struct CoinDetail {
     std::optional<QString> id;
 };

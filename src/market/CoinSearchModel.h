@@ -5,16 +5,14 @@
 #include <optional>
 
 // Placeholder of a catalogue entry until the catalogue records land.
-struct CoinSearchModel
-{
+struct CoinSearchModel {
     std::optional<QString> id;
     std::optional<QString> name;
     std::optional<QString> symbol;
 };
 
 // Placeholder of the search-result wrapper.
-struct SearchWrapper
-{
+struct SearchWrapper {
     std::optional<QString> id;
     CoinSearchModel coin;
 };

@@ -30,11 +30,11 @@ DataCenter::DataCenter(Services services, QObject *parent)
     , searchResultsWrapper({}, [this] { Q_EMIT objectWillChange(); })
     , search_text(QString(), [this] { Q_EMIT objectWillChange(); })
     , m_services(std::move(services))
-    , m_http(new HttpClient(m_services.network, this))
-{
+    , m_http(new HttpClient(m_services.network, this)) {
     m_connectivity = new ConnectivityMonitor(
-        m_services.network, ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/ping")),
-        probeText, this);
+        m_services.network,
+        ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/ping")), probeText,
+        this);
     m_connectivity->setConnectedHandler([this] { networkConnected(); });
     m_connectivity->setDisconnectedHandler([this] { networkDisconnected(); });
     m_connectivity->startNotifier();
@@ -45,14 +45,12 @@ DataCenter::DataCenter(Services services, QObject *parent)
 
 DataCenter::~DataCenter() = default;
 
-DataCenter *DataCenter::shared()
-{
+DataCenter *DataCenter::shared() {
     static DataCenter *instance = new DataCenter(defaultServices());
     return instance;
 }
 
-DataCenter::Services DataCenter::defaultServices()
-{
+DataCenter::Services DataCenter::defaultServices() {
     Services services;
     services.network = NetworkAccess::shared();
     services.marketDataUrl = ServiceEndpoints::coinGecko();
@@ -64,13 +62,11 @@ DataCenter::Services DataCenter::defaultServices()
     return services;
 }
 
-bool DataCenter::isTimerActive() const
-{
+bool DataCenter::isTimerActive() const {
     return m_priceUpdateTimer && m_priceUpdateTimer->isActive();
 }
 
-void DataCenter::favoriteIdsChanged(const QStringList &ids)
-{
+void DataCenter::favoriteIdsChanged(const QStringList &ids) {
     for (const QString &id : ids) {
         const bool known = std::any_of(favoriteCoins().cbegin(), favoriteCoins().cend(),
                                        [&](const CoinPtr &coin) { return coin->id == id; });
@@ -82,21 +78,15 @@ void DataCenter::favoriteIdsChanged(const QStringList &ids)
     }
 }
 
-void DataCenter::networkConnected()
-{
+void DataCenter::networkConnected() {
     Log::debug(QStringLiteral("network is connected - coingecko"));
     netwoarkAvailable.set(true);
     if (m_services.touchLiveFeed)
         m_services.touchLiveFeed();
     if (exchanges().isEmpty())
         fetchExchanges();
-    if (!exchangeRate() && m_services.fetchRates) {
-        m_services.fetchRates(
-            [this](const std::optional<QString> &error,
-                   const std::optional<ExchangeRateModel> &model) {
-                onExchangeRateResponse(error, model);
-            });
-    }
+    if (!exchangeRate())
+        fetchExchangeRate();
     setTimer();
     m_frequencyCancellable =
         SettingsKeys::updateFrequency().subscribe([this](qint64) { setTimer(); }, true);
@@ -104,16 +94,14 @@ void DataCenter::networkConnected()
         fetchSearchList();
 }
 
-void DataCenter::networkDisconnected()
-{
+void DataCenter::networkDisconnected() {
     Log::debug(QStringLiteral("network is disconnected, stop tasks - coingecko"));
     netwoarkAvailable.set(false);
     if (m_priceUpdateTimer)
         m_priceUpdateTimer->cancel();
 }
 
-void DataCenter::setTimer()
-{
+void DataCenter::setTimer() {
     if (m_priceUpdateTimer)
         m_priceUpdateTimer->cancel();
     const qint64 seconds = SettingsKeys::updateFrequency().value();
@@ -124,8 +112,7 @@ void DataCenter::setTimer()
     m_priceUpdateTimer->schedule(std::chrono::seconds(std::max<qint64>(seconds, 1)));
 }
 
-void DataCenter::onTimerTick()
-{
+void DataCenter::onTimerTick() {
     if (!netwoarkAvailable())
         return;
     if (m_services.fetchFallbackTickers)
@@ -133,19 +120,18 @@ void DataCenter::onTimerTick()
     update_featured_coins();
 }
 
-void DataCenter::update_featured_coins()
-{
+void DataCenter::update_featured_coins() {
     const QString ids = SettingsKeys::favoriteCoins().value().join(QLatin1Char(','));
-    m_http->get(ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/coins/markets")),
-                {{QStringLiteral("vs_currency"), QStringLiteral("usd")},
-                 {QStringLiteral("ids"), ids},
-                 {QStringLiteral("per_page"), 100},
-                 {QStringLiteral("sparkline"), QStringLiteral("true")}},
-                [this](const HttpResponse &response) { onFavoritesResponse(response); });
+    m_http->get(
+        ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/coins/markets")),
+        {{QStringLiteral("vs_currency"), QStringLiteral("usd")},
+         {QStringLiteral("ids"), ids},
+         {QStringLiteral("per_page"), 100},
+         {QStringLiteral("sparkline"), QStringLiteral("true")}},
+        [this](const HttpResponse &response) { onFavoritesResponse(response); });
 }
 
-void DataCenter::onFavoritesResponse(const HttpResponse &response)
-{
+void DataCenter::onFavoritesResponse(const HttpResponse &response) {
     if (!response.ok()) {
         Log::plain(response.error);
         return;
@@ -190,21 +176,28 @@ void DataCenter::onFavoritesResponse(const HttpResponse &response)
 }
 
 void DataCenter::onExchangeRateResponse(const std::optional<QString> &error,
-                                        const std::optional<ExchangeRateModel> &model)
-{
+                                        const std::optional<ExchangeRateModel> &model) {
     if (error) {
-        Log::debug(QStringLiteral("Exchange Rate get error") + QStringLiteral("Optional(%1)").arg(*error));
+        Log::debug(QStringLiteral("Exchange Rate get error") +
+                   QStringLiteral("Optional(%1)").arg(*error));
         return;
     }
     exchangeRate() = model;
 }
 
-void DataCenter::fetchExchanges()
-{
+void DataCenter::fetchExchangeRate() {
+    if (!m_services.fetchRates)
+        return;
+    m_services.fetchRates(
+        [this](const std::optional<QString> &error, const std::optional<ExchangeRateModel> &model) {
+            onExchangeRateResponse(error, model);
+        });
+}
+
+void DataCenter::fetchExchanges() {
     // Filled in with the exchange records.
 }
 
-void DataCenter::fetchSearchList()
-{
+void DataCenter::fetchSearchList() {
     // Filled in with the catalogue records.
 }

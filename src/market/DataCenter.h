@@ -26,14 +26,12 @@ using CoinMap = QMap<QString, CoinPtr>;
 // The single observable store and service front of the market side: the favourite coins' market
 // records, the pinned coins, the network flag, search and coin-detail state. It probes the
 // market-data service and polls the favourites' markets on a timer.
-class DataCenter final : public QObject
-{
+class DataCenter final : public QObject {
     Q_OBJECT
 
 public:
     // What the data center reaches outside itself; tests give loopback services and fakes.
-    struct Services
-    {
+    struct Services {
         QNetworkAccessManager *network = nullptr;
         QUrl marketDataUrl;
         std::function<void()> touchLiveFeed;        // makes sure the live feed exists
@@ -61,6 +59,14 @@ public:
     Published<QList<SearchWrapper>> searchResultsWrapper;
     Published<QString> search_text;
 
+    // The catalogue, exchange-list and rate requests that fill the process-wide lists.
+    void fetchExchanges();
+    void fetchSearchList();
+    void onExchangeRateResponse(const std::optional<QString> &error,
+                                const std::optional<ExchangeRateModel> &model);
+    // Fetches the rates through the rate client, answering onExchangeRateResponse.
+    void fetchExchangeRate();
+
     HttpClient *httpClient() const { return m_http; }
     ConnectivityMonitor *connectivity() const { return m_connectivity; }
     bool isTimerActive() const;
@@ -75,10 +81,6 @@ private:
     void favoriteIdsChanged(const QStringList &ids);
     void onTimerTick();
     void onFavoritesResponse(const HttpResponse &response);
-    void onExchangeRateResponse(const std::optional<QString> &error,
-                                const std::optional<ExchangeRateModel> &model);
-    void fetchExchanges();
-    void fetchSearchList();
 
     Services m_services;
     HttpClient *m_http = nullptr;

@@ -5,8 +5,7 @@
 #include <optional>
 
 // Placeholder of an exchange record until the exchange records land.
-struct Exchange
-{
+struct Exchange {
     std::optional<QString> id;
     std::optional<QString> name;
 };

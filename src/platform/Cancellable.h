@@ -4,20 +4,14 @@
 #include <utility>
 
 // A subscription token: the subscription ends when the token is destroyed, reset or replaced.
-class Cancellable final
-{
+class Cancellable final {
 public:
     Cancellable() = default;
     explicit Cancellable(std::function<void()> cancel)
-        : m_cancel(std::move(cancel))
-    {
-    }
+        : m_cancel(std::move(cancel)) {}
     Cancellable(Cancellable &&other) noexcept
-        : m_cancel(std::exchange(other.m_cancel, {}))
-    {
-    }
-    Cancellable &operator=(Cancellable &&other) noexcept
-    {
+        : m_cancel(std::exchange(other.m_cancel, {})) {}
+    Cancellable &operator=(Cancellable &&other) noexcept {
         if (this != &other) {
             cancel();
             m_cancel = std::exchange(other.m_cancel, {});
@@ -28,8 +22,7 @@ public:
     Cancellable &operator=(const Cancellable &) = delete;
     ~Cancellable() { cancel(); }
 
-    void cancel()
-    {
+    void cancel() {
         if (auto cancel = std::exchange(m_cancel, {}))
             cancel();
     }

@@ -8,8 +8,7 @@
 namespace {
 
 // The reachability backend, loaded once for the process; null where none loads.
-QNetworkInformation *reachabilityBackend()
-{
+QNetworkInformation *reachabilityBackend() {
     static QNetworkInformation *backend = [] {
         if (!QNetworkInformation::instance()) {
             // The default backend needs NetworkManager; any backend that reports reachability
@@ -33,25 +32,21 @@ ConnectivityMonitor::ConnectivityMonitor(QNetworkAccessManager *network, QUrl pr
     : QObject(parent)
     , m_network(network)
     , m_probeUrl(std::move(probeUrl))
-    , m_expected(std::move(expectedText))
-{
+    , m_expected(std::move(expectedText)) {
     m_fallbackTimer.setInterval(std::chrono::seconds(30));
     connect(&m_fallbackTimer, &QTimer::timeout, this, &ConnectivityMonitor::checkConnectivity);
 }
 
-ConnectivityMonitor::~ConnectivityMonitor()
-{
+ConnectivityMonitor::~ConnectivityMonitor() {
     if (m_pending)
         m_pending->abort();
 }
 
-void ConnectivityMonitor::setFallbackInterval(std::chrono::milliseconds interval)
-{
+void ConnectivityMonitor::setFallbackInterval(std::chrono::milliseconds interval) {
     m_fallbackTimer.setInterval(interval);
 }
 
-void ConnectivityMonitor::startNotifier()
-{
+void ConnectivityMonitor::startNotifier() {
     if (m_running)
         return;
     m_running = true;
@@ -65,8 +60,7 @@ void ConnectivityMonitor::startNotifier()
     checkConnectivity();
 }
 
-void ConnectivityMonitor::stopNotifier()
-{
+void ConnectivityMonitor::stopNotifier() {
     m_running = false;
     disconnect(m_reachabilityConnection);
     m_fallbackTimer.stop();
@@ -75,8 +69,7 @@ void ConnectivityMonitor::stopNotifier()
         m_pending->abort();
 }
 
-void ConnectivityMonitor::checkConnectivity()
-{
+void ConnectivityMonitor::checkConnectivity() {
     if (!m_network)
         return;
     const quint64 sequence = ++m_sequence;
@@ -97,8 +90,7 @@ void ConnectivityMonitor::checkConnectivity()
             [this, reply, sequence] { onProbeFinished(reply, sequence); });
 }
 
-void ConnectivityMonitor::onProbeFinished(QNetworkReply *reply, quint64 sequence)
-{
+void ConnectivityMonitor::onProbeFinished(QNetworkReply *reply, quint64 sequence) {
     reply->deleteLater();
     if (m_pending == reply)
         m_pending = nullptr;
@@ -114,8 +106,7 @@ void ConnectivityMonitor::onProbeFinished(QNetworkReply *reply, quint64 sequence
     report(outcome);
 }
 
-void ConnectivityMonitor::report(const Outcome &outcome)
-{
+void ConnectivityMonitor::report(const Outcome &outcome) {
     if (m_lastOutcome && *m_lastOutcome == outcome)
         return;
     m_lastOutcome = outcome;
@@ -130,8 +121,7 @@ void ConnectivityMonitor::report(const Outcome &outcome)
     }
 }
 
-int ConnectivityMonitor::currentMedium()
-{
+int ConnectivityMonitor::currentMedium() {
     if (QNetworkInformation *info = QNetworkInformation::instance())
         return int(info->transportMedium());
     return 0;

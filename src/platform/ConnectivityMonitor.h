@@ -17,8 +17,7 @@ class QNetworkReply;
 // thread, only when the outcome differs from the previous check (the first check always reports).
 // Checks run at start and whenever the system reports a change of reachability; where no
 // reachability backend loads, they run every 30 seconds instead, so an offline start recovers.
-class ConnectivityMonitor final : public QObject
-{
+class ConnectivityMonitor final : public QObject {
     Q_OBJECT
 
 public:
@@ -27,8 +26,7 @@ public:
     ~ConnectivityMonitor() override;
 
     void setConnectedHandler(std::function<void()> handler) { m_onConnected = std::move(handler); }
-    void setDisconnectedHandler(std::function<void()> handler)
-    {
+    void setDisconnectedHandler(std::function<void()> handler) {
         m_onDisconnected = std::move(handler);
     }
 
@@ -48,8 +46,7 @@ Q_SIGNALS:
     void disconnected();
 
 private:
-    struct Outcome
-    {
+    struct Outcome {
         bool connected = false;
         int medium = 0; // the kind of interface, as the reachability backend names it
         bool operator==(const Outcome &) const = default;

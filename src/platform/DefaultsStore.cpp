@@ -14,8 +14,7 @@ namespace {
 
 // One line a value, "key=<tag>:<value>", so that every value reads back with the type it was
 // written with (an INI file alone would give texts back, and lose empty lists).
-QByteArray encodeValue(const QVariant &value)
-{
+QByteArray encodeValue(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? "b:true" : "b:false";
@@ -37,8 +36,7 @@ QByteArray encodeValue(const QVariant &value)
     }
 }
 
-QVariant decodeValue(const QByteArray &text)
-{
+QVariant decodeValue(const QByteArray &text) {
     if (text.size() < 2 || text.at(1) != ':')
         return {};
     const QByteArray body = text.mid(2);
@@ -76,8 +74,7 @@ QVariant decodeValue(const QByteArray &text)
     }
 }
 
-bool readStore(QIODevice &device, QSettings::SettingsMap &map)
-{
+bool readStore(QIODevice &device, QSettings::SettingsMap &map) {
     while (!device.atEnd()) {
         const QByteArray line = device.readLine().trimmed();
         const qsizetype eq = line.indexOf('=');
@@ -91,8 +88,7 @@ bool readStore(QIODevice &device, QSettings::SettingsMap &map)
     return true;
 }
 
-bool writeStore(QIODevice &device, const QSettings::SettingsMap &map)
-{
+bool writeStore(QIODevice &device, const QSettings::SettingsMap &map) {
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         QByteArray line = QUrl::toPercentEncoding(it.key(), "$/");
         line += '=';
@@ -104,15 +100,13 @@ bool writeStore(QIODevice &device, const QSettings::SettingsMap &map)
     return true;
 }
 
-QSettings::Format storeFormat()
-{
+QSettings::Format storeFormat() {
     static const QSettings::Format format =
         QSettings::registerFormat(QStringLiteral("conf"), readStore, writeStore);
     return format;
 }
 
-QHash<QString, DefaultsStore *> &suites()
-{
+QHash<QString, DefaultsStore *> &suites() {
     static QHash<QString, DefaultsStore *> map;
     return map;
 }
@@ -121,72 +115,62 @@ QHash<QString, DefaultsStore *> &suites()
 
 DefaultsStore::DefaultsStore(const QString &filePath, QObject *parent)
     : QObject(parent)
-    , m_settings(std::make_unique<QSettings>(filePath, storeFormat()))
-{
+    , m_settings(std::make_unique<QSettings>(filePath, storeFormat())) {
     m_settings->setFallbacksEnabled(false);
 }
 
 DefaultsStore::~DefaultsStore() = default;
 
-QString DefaultsStore::directory()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/Quillmore");
+QString DefaultsStore::directory() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Quillmore");
 }
 
-DefaultsStore *DefaultsStore::standard()
-{
+DefaultsStore *DefaultsStore::standard() {
     return suite(QStringLiteral("Quillmore"));
 }
 
-DefaultsStore *DefaultsStore::suite(const QString &name)
-{
+DefaultsStore *DefaultsStore::suite(const QString &name) {
     DefaultsStore *&store = suites()[name];
     if (!store) {
         // Suite names come from the program, never from outside; keep them to one file name.
         QString fileName = name;
         fileName.replace(QLatin1Char('/'), QLatin1Char('_'));
-        store = new DefaultsStore(directory() + QLatin1Char('/') + fileName + QStringLiteral(".conf"));
+        store =
+            new DefaultsStore(directory() + QLatin1Char('/') + fileName + QStringLiteral(".conf"));
     }
     return store;
 }
 
-QString DefaultsStore::filePath() const
-{
+QString DefaultsStore::filePath() const {
     return m_settings->fileName();
 }
 
-QVariant DefaultsStore::value(const QString &key) const
-{
+QVariant DefaultsStore::value(const QString &key) const {
     const QVariant stored = storedValue(key);
     return stored.isValid() ? stored : m_registered.value(key);
 }
 
-QVariant DefaultsStore::storedValue(const QString &key) const
-{
+QVariant DefaultsStore::storedValue(const QString &key) const {
     return m_settings->value(key);
 }
 
-bool DefaultsStore::contains(const QString &key) const
-{
+bool DefaultsStore::contains(const QString &key) const {
     return m_settings->contains(key);
 }
 
-QStringList DefaultsStore::keys() const
-{
+QStringList DefaultsStore::keys() const {
     return m_settings->allKeys();
 }
 
-QVariantMap DefaultsStore::storedValues() const
-{
+QVariantMap DefaultsStore::storedValues() const {
     QVariantMap map;
     for (const QString &key : m_settings->allKeys())
         map.insert(key, m_settings->value(key));
     return map;
 }
 
-void DefaultsStore::setValue(const QString &key, const QVariant &value)
-{
+void DefaultsStore::setValue(const QString &key, const QVariant &value) {
     if (!value.isValid()) {
         remove(key);
         return;
@@ -196,15 +180,13 @@ void DefaultsStore::setValue(const QString &key, const QVariant &value)
     Q_EMIT changed(key);
 }
 
-void DefaultsStore::remove(const QString &key)
-{
+void DefaultsStore::remove(const QString &key) {
     m_settings->remove(key);
     m_settings->sync();
     Q_EMIT changed(key);
 }
 
-void DefaultsStore::clear()
-{
+void DefaultsStore::clear() {
     const QStringList keys = m_settings->allKeys();
     m_settings->clear();
     m_settings->sync();
@@ -213,13 +195,11 @@ void DefaultsStore::clear()
         Q_EMIT changed(key);
 }
 
-void DefaultsStore::registerDefaults(const QVariantMap &defaults)
-{
+void DefaultsStore::registerDefaults(const QVariantMap &defaults) {
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
         m_registered.insert(it.key(), it.value());
 }
 
-QVariant DefaultsStore::registeredDefault(const QString &key) const
-{
+QVariant DefaultsStore::registeredDefault(const QString &key) const {
     return m_registered.value(key);
 }

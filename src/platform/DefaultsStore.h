@@ -12,8 +12,7 @@ class QSettings;
 // A user-defaults store: typed values (bool, 64-bit integer, text, list of texts) kept in a file
 // under the user's configuration folder, with a registration domain of defaults held in memory.
 // The standard store and each named suite have one file and one instance each.
-class DefaultsStore final : public QObject
-{
+class DefaultsStore final : public QObject {
     Q_OBJECT
 
 public:

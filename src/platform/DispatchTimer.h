@@ -8,8 +8,7 @@
 
 // A repeating timer on the main thread whose first tick comes at once (queued), then one every
 // interval. Scheduling again replaces the previous schedule; cancel() stops it.
-class DispatchTimer final : public QObject
-{
+class DispatchTimer final : public QObject {
     Q_OBJECT
 
 public:

@@ -8,12 +8,9 @@
 
 HttpClient::HttpClient(QNetworkAccessManager *network, QObject *parent)
     : QObject(parent)
-    , m_network(network)
-{
-}
+    , m_network(network) {}
 
-QString HttpClient::encodeQuery(const QueryParameters &parameters)
-{
+QString HttpClient::encodeQuery(const QueryParameters &parameters) {
     QueryParameters sorted = parameters;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -35,8 +32,7 @@ QString HttpClient::encodeQuery(const QueryParameters &parameters)
     return query;
 }
 
-QUrl HttpClient::withQuery(QUrl url, const QueryParameters &parameters)
-{
+QUrl HttpClient::withQuery(QUrl url, const QueryParameters &parameters) {
     if (!parameters.empty()) {
         QString query = url.query(QUrl::FullyEncoded);
         if (!query.isEmpty())
@@ -47,8 +43,7 @@ QUrl HttpClient::withQuery(QUrl url, const QueryParameters &parameters)
     return url;
 }
 
-void HttpClient::get(const QUrl &url, const QueryParameters &parameters, Completion completion)
-{
+void HttpClient::get(const QUrl &url, const QueryParameters &parameters, Completion completion) {
     QNetworkRequest request(withQuery(url, parameters));
     request.setTransferTimeout(int(m_timeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -62,18 +57,20 @@ void HttpClient::get(const QUrl &url, const QueryParameters &parameters, Complet
     }
     QNetworkReply *reply = m_network->get(request);
     auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, tooLarge](qint64 received, qint64) {
-        if (received > maximumBodySize && !*tooLarge) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    });
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, tooLarge](qint64 received, qint64) {
+                if (received > maximumBodySize && !*tooLarge) {
+                    *tooLarge = true;
+                    reply->abort();
+                }
+            });
     connect(reply, &QNetworkReply::finished, this, [reply, tooLarge, completion] {
         reply->deleteLater();
         HttpResponse response;
         response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (*tooLarge) {
-            response.error = QStringLiteral("Response body larger than %1 bytes").arg(maximumBodySize);
+            response.error =
+                QStringLiteral("Response body larger than %1 bytes").arg(maximumBodySize);
         } else if (response.status < 200 || response.status > 299) {
             response.error = response.status == 0
                                  ? reply->errorString()

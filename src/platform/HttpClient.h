@@ -16,8 +16,7 @@
 #include <QNetworkAccessManager>
 
 // One answer of the HTTP client: the body on success, an error text on failure.
-struct HttpResponse
-{
+struct HttpResponse {
     int status = 0;
     std::optional<QByteArray> body; // set on success only
     QString error;                  // set on failure only
@@ -31,8 +30,7 @@ using QueryParameters = std::vector<std::pair<QString, QVariant>>;
 
 // A thin GET client over the shared network manager: validation (status 200 to 299, any content
 // type), answers delivered on the main thread, bodies above a size limit refused.
-class HttpClient final : public QObject
-{
+class HttpClient final : public QObject {
     Q_OBJECT
 
 public:

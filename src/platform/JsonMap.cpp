@@ -11,8 +11,7 @@ namespace {
 // Whole part of a JSON number, when it lies in [min, max]; never a conversion with undefined
 // behaviour.
 template<typename Int>
-std::optional<Int> truncated(const QJsonValue &v, double min, double maxExclusive)
-{
+std::optional<Int> truncated(const QJsonValue &v, double min, double maxExclusive) {
     if (!v.isDouble())
         return std::nullopt;
     const double d = std::trunc(v.toDouble());
@@ -23,8 +22,7 @@ std::optional<Int> truncated(const QJsonValue &v, double min, double maxExclusiv
 
 } // namespace
 
-QJsonValue JsonMap::value(const QString &path) const
-{
+QJsonValue JsonMap::value(const QString &path) const {
     QJsonValue current = m_root;
     for (const QStringView segment : QStringView(path).split(QLatin1Char('.'))) {
         if (current.isObject()) {
@@ -43,24 +41,21 @@ QJsonValue JsonMap::value(const QString &path) const
     return current;
 }
 
-std::optional<QString> JsonMap::text(const QString &path) const
-{
+std::optional<QString> JsonMap::text(const QString &path) const {
     const QJsonValue v = value(path);
     if (!v.isString())
         return std::nullopt;
     return v.toString();
 }
 
-std::optional<bool> JsonMap::boolean(const QString &path) const
-{
+std::optional<bool> JsonMap::boolean(const QString &path) const {
     const QJsonValue v = value(path);
     if (!v.isBool())
         return std::nullopt;
     return v.toBool();
 }
 
-std::optional<float> JsonMap::toFloat32(const QJsonValue &v)
-{
+std::optional<float> JsonMap::toFloat32(const QJsonValue &v) {
     if (!v.isDouble())
         return std::nullopt;
     const double d = v.toDouble();
@@ -72,51 +67,42 @@ std::optional<float> JsonMap::toFloat32(const QJsonValue &v)
     return static_cast<float>(d);
 }
 
-std::optional<quint32> JsonMap::toUInt32(const QJsonValue &v)
-{
+std::optional<quint32> JsonMap::toUInt32(const QJsonValue &v) {
     return truncated<quint32>(v, 0.0, 4294967296.0);
 }
 
-std::optional<qint32> JsonMap::toInt32(const QJsonValue &v)
-{
+std::optional<qint32> JsonMap::toInt32(const QJsonValue &v) {
     return truncated<qint32>(v, -2147483648.0, 2147483648.0);
 }
 
-std::optional<qint64> JsonMap::toInt64(const QJsonValue &v)
-{
+std::optional<qint64> JsonMap::toInt64(const QJsonValue &v) {
     return truncated<qint64>(v, -9223372036854775808.0, 9223372036854775808.0);
 }
 
-std::optional<float> JsonMap::float32(const QString &path) const
-{
+std::optional<float> JsonMap::float32(const QString &path) const {
     return toFloat32(value(path));
 }
 
-std::optional<double> JsonMap::float64(const QString &path) const
-{
+std::optional<double> JsonMap::float64(const QString &path) const {
     const QJsonValue v = value(path);
     if (!v.isDouble())
         return std::nullopt;
     return v.toDouble();
 }
 
-std::optional<quint32> JsonMap::uint32(const QString &path) const
-{
+std::optional<quint32> JsonMap::uint32(const QString &path) const {
     return toUInt32(value(path));
 }
 
-std::optional<qint32> JsonMap::int32(const QString &path) const
-{
+std::optional<qint32> JsonMap::int32(const QString &path) const {
     return toInt32(value(path));
 }
 
-std::optional<qint64> JsonMap::int64(const QString &path) const
-{
+std::optional<qint64> JsonMap::int64(const QString &path) const {
     return toInt64(value(path));
 }
 
-std::optional<QList<double>> JsonMap::numberArray(const QString &path) const
-{
+std::optional<QList<double>> JsonMap::numberArray(const QString &path) const {
     const QJsonValue v = value(path);
     if (!v.isArray())
         return std::nullopt;
@@ -131,8 +117,7 @@ std::optional<QList<double>> JsonMap::numberArray(const QString &path) const
     return out;
 }
 
-std::optional<QStringList> JsonMap::textArray(const QString &path) const
-{
+std::optional<QStringList> JsonMap::textArray(const QString &path) const {
     const QJsonValue v = value(path);
     if (!v.isArray())
         return std::nullopt;
@@ -145,8 +130,7 @@ std::optional<QStringList> JsonMap::textArray(const QString &path) const
     return out;
 }
 
-std::optional<QMap<QString, QString>> JsonMap::textMap(const QString &path) const
-{
+std::optional<QMap<QString, QString>> JsonMap::textMap(const QString &path) const {
     const QJsonValue v = value(path);
     if (!v.isObject())
         return std::nullopt;
@@ -160,8 +144,7 @@ std::optional<QMap<QString, QString>> JsonMap::textMap(const QString &path) cons
     return out;
 }
 
-std::optional<QJsonValue> JsonMap::parseValue(const QByteArray &text)
-{
+std::optional<QJsonValue> JsonMap::parseValue(const QByteArray &text) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error == QJsonParseError::NoError) {
@@ -179,8 +162,7 @@ std::optional<QJsonValue> JsonMap::parseValue(const QByteArray &text)
     return fragment.array().at(0);
 }
 
-std::optional<QList<JsonMap>> JsonMap::parseList(const QByteArray &text)
-{
+std::optional<QList<JsonMap>> JsonMap::parseList(const QByteArray &text) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError)
@@ -199,8 +181,7 @@ std::optional<QList<JsonMap>> JsonMap::parseList(const QByteArray &text)
     return entries;
 }
 
-std::optional<JsonMap> JsonMap::parseObject(const QByteArray &text)
-{
+std::optional<JsonMap> JsonMap::parseObject(const QByteArray &text) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -208,8 +189,7 @@ std::optional<JsonMap> JsonMap::parseObject(const QByteArray &text)
     return JsonMap(doc.object());
 }
 
-QByteArray JsonMap::toPrettyText(const QJsonValue &value)
-{
+QByteArray JsonMap::toPrettyText(const QJsonValue &value) {
     if (value.isObject())
         return QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented);
     if (value.isArray())

@@ -13,14 +13,11 @@
 // The mapper's view of one JSON value: typed reads by dotted key path ("a.b.0.c", a number
 // segment indexes an array). A read never fails: a member that is absent, null, of another type
 // or out of the field's range gives nothing.
-class JsonMap final
-{
+class JsonMap final {
 public:
     JsonMap() = default;
     explicit JsonMap(QJsonValue root)
-        : m_root(std::move(root))
-    {
-    }
+        : m_root(std::move(root)) {}
 
     const QJsonValue &root() const { return m_root; }
     QJsonValue value(const QString &path) const;
@@ -65,8 +62,7 @@ private:
 
 // Maps a list answer with a record's mapping function (`Record::fromJson(const JsonMap &)`).
 template<typename Record, typename Mapper>
-std::optional<QList<Record>> mapJsonList(const QByteArray &text, Mapper &&mapper)
-{
+std::optional<QList<Record>> mapJsonList(const QByteArray &text, Mapper &&mapper) {
     const std::optional<QList<JsonMap>> entries = JsonMap::parseList(text);
     if (!entries)
         return std::nullopt;

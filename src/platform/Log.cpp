@@ -4,26 +4,22 @@
 
 namespace {
 
-Log::Sink &currentSink()
-{
+Log::Sink &currentSink() {
     static Log::Sink sink;
     return sink;
 }
 
 } // namespace
 
-void Log::debug(const QString &text)
-{
+void Log::debug(const QString &text) {
     write(quoted(text));
 }
 
-void Log::plain(const QString &text)
-{
+void Log::plain(const QString &text) {
     write(text);
 }
 
-QString Log::quoted(const QString &text)
-{
+QString Log::quoted(const QString &text) {
     QString out;
     out.reserve(text.size() + 2);
     out += QLatin1Char('"');
@@ -58,15 +54,13 @@ QString Log::quoted(const QString &text)
     return out;
 }
 
-Log::Sink Log::setSink(Sink sink)
-{
+Log::Sink Log::setSink(Sink sink) {
     Sink previous = std::move(currentSink());
     currentSink() = std::move(sink);
     return previous;
 }
 
-void Log::write(const QString &line)
-{
+void Log::write(const QString &line) {
     if (const Sink &sink = currentSink()) {
         sink(line);
         return;

@@ -6,8 +6,7 @@
 
 // The debug console of the program. Lines come in two forms: the debug form shows a text quoted
 // with its quotes, backslashes and control characters escaped; the plain form shows it as is.
-class Log final
-{
+class Log final {
 public:
     using Sink = std::function<void(const QString &line)>;
 

@@ -2,8 +2,7 @@
 
 #include <QNetworkAccessManager>
 
-QNetworkAccessManager *NetworkAccess::shared()
-{
+QNetworkAccessManager *NetworkAccess::shared() {
     static QNetworkAccessManager *manager = new QNetworkAccessManager;
     return manager;
 }

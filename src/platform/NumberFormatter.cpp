@@ -9,11 +9,10 @@ namespace {
 // Splits a shortest round-trip form ("1.2345e-05") into its digits and the position of the
 // decimal point: value = 0.DIGITS * 10^pointPosition.
 template<typename Float>
-void shortestDigits(Float value, QByteArray &digits, int &pointPosition)
-{
+void shortestDigits(Float value, QByteArray &digits, int &pointPosition) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string_view text(buffer, size_t(result.ptr - buffer));
     const size_t e = text.find('e');
     const std::string_view mantissa = text.substr(0, e);
@@ -28,22 +27,19 @@ void shortestDigits(Float value, QByteArray &digits, int &pointPosition)
 
 } // namespace
 
-void NumberFormatter::setMinimumFractionDigits(int digits)
-{
+void NumberFormatter::setMinimumFractionDigits(int digits) {
     m_minimumFractionDigits = std::clamp(digits, 0, 30);
     if (m_maximumFractionDigits < m_minimumFractionDigits)
         m_maximumFractionDigits = m_minimumFractionDigits;
 }
 
-void NumberFormatter::setMaximumFractionDigits(int digits)
-{
+void NumberFormatter::setMaximumFractionDigits(int digits) {
     m_maximumFractionDigits = std::clamp(digits, 0, 30);
     if (m_minimumFractionDigits > m_maximumFractionDigits)
         m_minimumFractionDigits = m_maximumFractionDigits;
 }
 
-QString NumberFormatter::format(double value) const
-{
+QString NumberFormatter::format(double value) const {
     if (std::isnan(value))
         return QStringLiteral("NaN");
     if (std::isinf(value))
@@ -54,8 +50,7 @@ QString NumberFormatter::format(double value) const
     return formatDecimal(std::signbit(value), digits, point);
 }
 
-QString NumberFormatter::format(float value) const
-{
+QString NumberFormatter::format(float value) const {
     if (std::isnan(value) || std::isinf(value))
         return format(double(value));
     QByteArray digits;
@@ -64,8 +59,7 @@ QString NumberFormatter::format(float value) const
     return formatDecimal(std::signbit(value), digits, point);
 }
 
-QString NumberFormatter::formatDecimal(bool negative, QByteArray digits, int point) const
-{
+QString NumberFormatter::formatDecimal(bool negative, QByteArray digits, int point) const {
     // Integer and fraction digits as decimal texts.
     QByteArray integer;
     QByteArray fraction;
@@ -109,8 +103,8 @@ QString NumberFormatter::formatDecimal(bool negative, QByteArray digits, int poi
         integer.remove(0, 1);
 
     const QByteArray allDigits = integer + fraction;
-    const bool isZero = std::all_of(allDigits.cbegin(), allDigits.cend(),
-                                    [](char c) { return c == '0'; });
+    const bool isZero =
+        std::all_of(allDigits.cbegin(), allDigits.cend(), [](char c) { return c == '0'; });
 
     const QLocale loc = locale();
     QString out;

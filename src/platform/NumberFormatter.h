@@ -8,8 +8,7 @@
 // A currency-style number formatter with an empty currency sign: decimal digits rounded half up
 // to between the minimum and maximum fraction digits, grouped and punctuated as the locale
 // writes numbers (the user's locale unless one is set).
-class NumberFormatter final
-{
+class NumberFormatter final {
 public:
     NumberFormatter() = default;
 

@@ -13,25 +13,21 @@
 // signals the owner's will-change, then hands the new value to the subscribers, and only then
 // stores it: subscribers work with the emitted value, not with the property.
 template<typename T>
-class Published final
-{
+class Published final {
 public:
     using Subscriber = std::function<void(const T &)>;
 
     explicit Published(T initial = T{}, std::function<void()> willChange = {})
         : m_value(std::move(initial))
         , m_willChange(std::move(willChange))
-        , m_subscribers(std::make_shared<Subscribers>())
-    {
-    }
+        , m_subscribers(std::make_shared<Subscribers>()) {}
     Published(const Published &) = delete;
     Published &operator=(const Published &) = delete;
 
     const T &value() const { return m_value; }
     const T &operator()() const { return m_value; }
 
-    void set(T newValue)
-    {
+    void set(T newValue) {
         if (m_willChange)
             m_willChange();
         // Subscribers may subscribe or cancel while they are called: walk a snapshot of the ids
@@ -53,16 +49,14 @@ public:
 
     // An in-place change of the value: one publication, like an assignment.
     template<typename Mutator>
-    void modify(Mutator &&mutator)
-    {
+    void modify(Mutator &&mutator) {
         T copy = m_value;
         std::forward<Mutator>(mutator)(copy);
         set(std::move(copy));
     }
 
     // The subscriber receives the current value at once, then every publication.
-    [[nodiscard]] Cancellable subscribe(Subscriber subscriber)
-    {
+    [[nodiscard]] Cancellable subscribe(Subscriber subscriber) {
         const std::uint64_t id = ++m_subscribers->lastId;
         m_subscribers->map.emplace(id, subscriber);
         std::weak_ptr<Subscribers> weak = m_subscribers;
@@ -75,8 +69,7 @@ public:
     }
 
 private:
-    struct Subscribers
-    {
+    struct Subscribers {
         std::map<std::uint64_t, Subscriber> map;
         std::uint64_t lastId = 0;
     };

@@ -5,8 +5,7 @@
 
 namespace {
 
-QUrl endpoint(const char *variable, const char *fallback)
-{
+QUrl endpoint(const char *variable, const char *fallback) {
     const QString fromEnvironment = qEnvironmentVariable(variable);
     return QUrl(fromEnvironment.isEmpty() ? QString::fromLatin1(fallback) : fromEnvironment);
 }
@@ -15,38 +14,31 @@ QUrl endpoint(const char *variable, const char *fallback)
 
 namespace ServiceEndpoints {
 
-QUrl coinGecko()
-{
+QUrl coinGecko() {
     return endpoint("QUILLMORE_COINGECKO_URL", "https://api.coingecko.com");
 }
 
-QUrl binanceStream()
-{
+QUrl binanceStream() {
     return endpoint("QUILLMORE_BINANCE_STREAM_URL", "wss://stream.binance.com:9443");
 }
 
-QUrl binanceApi()
-{
+QUrl binanceApi() {
     return endpoint("QUILLMORE_BINANCE_API_URL", "https://api.binance.com");
 }
 
-QUrl coinbaseApi()
-{
+QUrl coinbaseApi() {
     return endpoint("QUILLMORE_COINBASE_API_URL", "https://api.exchange.coinbase.com");
 }
 
-QUrl coinbaseFeed()
-{
+QUrl coinbaseFeed() {
     return endpoint("QUILLMORE_COINBASE_FEED_URL", "wss://ws-feed.exchange.coinbase.com");
 }
 
-QUrl exchangeRates()
-{
+QUrl exchangeRates() {
     return endpoint("QUILLMORE_RATES_URL", "https://api.exchangerate.host");
 }
 
-QUrl join(const QUrl &base, const QString &path)
-{
+QUrl join(const QUrl &base, const QString &path) {
     QUrl url = base;
     QString basePath = url.path();
     while (basePath.endsWith(QLatin1Char('/')))

@@ -18,16 +18,14 @@ template<typename T>
 std::optional<T> fromVariant(const QVariant &v);
 
 template<>
-inline std::optional<bool> fromVariant<bool>(const QVariant &v)
-{
+inline std::optional<bool> fromVariant<bool>(const QVariant &v) {
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
     return std::nullopt;
 }
 
 template<>
-inline std::optional<qint64> fromVariant<qint64>(const QVariant &v)
-{
+inline std::optional<qint64> fromVariant<qint64>(const QVariant &v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
@@ -39,16 +37,14 @@ inline std::optional<qint64> fromVariant<qint64>(const QVariant &v)
 }
 
 template<>
-inline std::optional<QString> fromVariant<QString>(const QVariant &v)
-{
+inline std::optional<QString> fromVariant<QString>(const QVariant &v) {
     if (v.typeId() == QMetaType::QString)
         return v.toString();
     return std::nullopt;
 }
 
 template<>
-inline std::optional<QStringList> fromVariant<QStringList>(const QVariant &v)
-{
+inline std::optional<QStringList> fromVariant<QStringList>(const QVariant &v) {
     if (v.typeId() == QMetaType::QStringList)
         return v.toStringList();
     return std::nullopt;
@@ -57,14 +53,11 @@ inline std::optional<QStringList> fromVariant<QStringList>(const QVariant &v)
 } // namespace SettingsKeyDetail
 
 // Anything that names one key of a store: what a change publisher over several keys takes.
-class AnySettingsKey
-{
+class AnySettingsKey {
 public:
     AnySettingsKey(QString name, DefaultsStore *store)
         : m_name(std::move(name))
-        , m_store(store)
-    {
-    }
+        , m_store(store) {}
     virtual ~AnySettingsKey() = default;
 
     const QString &name() const { return m_name; }
@@ -78,8 +71,7 @@ public:
     // once as well.
     [[nodiscard]] static Cancellable subscribeAll(const std::vector<const AnySettingsKey *> &keys,
                                                   std::function<void()> handler,
-                                                  bool initial = false)
-    {
+                                                  bool initial = false) {
         std::vector<QMetaObject::Connection> connections;
         for (const AnySettingsKey *key : keys) {
             const QString name = key->name();
@@ -105,20 +97,18 @@ private:
 // A typed settings key: a key text, a default registered with the store, typed reads and writes,
 // and change publishers.
 template<typename T>
-class SettingsKey final : public AnySettingsKey
-{
+class SettingsKey final : public AnySettingsKey {
 public:
-    SettingsKey(const QString &name, T defaultValue, DefaultsStore *store = DefaultsStore::standard())
+    SettingsKey(const QString &name, T defaultValue,
+                DefaultsStore *store = DefaultsStore::standard())
         : AnySettingsKey(name, store)
-        , m_default(std::move(defaultValue))
-    {
+        , m_default(std::move(defaultValue)) {
         store->registerDefaults({{name, QVariant::fromValue(m_default)}});
     }
 
     const T &defaultValue() const { return m_default; }
 
-    T value() const
-    {
+    T value() const {
         return SettingsKeyDetail::fromVariant<T>(store()->storedValue(name())).value_or(m_default);
     }
     T operator()() const { return value(); }
@@ -128,15 +118,13 @@ public:
     // The handler gets the new value after each write of the key; with `initial`, also once at
     // once with the current value.
     [[nodiscard]] Cancellable subscribe(std::function<void(const T &)> handler,
-                                        bool initial = false) const
-    {
+                                        bool initial = false) const {
         const SettingsKey *self = this;
-        const QMetaObject::Connection c =
-            QObject::connect(store(), &DefaultsStore::changed, store(),
-                             [self, handler](const QString &key) {
-                                 if (key == self->name())
-                                     handler(self->value());
-                             });
+        const QMetaObject::Connection c = QObject::connect(
+            store(), &DefaultsStore::changed, store(), [self, handler](const QString &key) {
+                if (key == self->name())
+                    handler(self->value());
+            });
         if (initial)
             handler(value());
         return Cancellable([c] { QObject::disconnect(c); });

@@ -2,50 +2,42 @@
 
 namespace SettingsKeys {
 
-const SettingsKey<bool> &showDollarPrefix()
-{
+const SettingsKey<bool> &showDollarPrefix() {
     static const SettingsKey<bool> key(QStringLiteral("show_$_prefix"), true);
     return key;
 }
 
-const SettingsKey<bool> &showSymbolPrefix()
-{
+const SettingsKey<bool> &showSymbolPrefix() {
     static const SettingsKey<bool> key(QStringLiteral("show_symbol_prefix"), true);
     return key;
 }
 
-const SettingsKey<bool> &showPercentageSuffix()
-{
+const SettingsKey<bool> &showPercentageSuffix() {
     static const SettingsKey<bool> key(QStringLiteral("show_percentage_suffix"), false);
     return key;
 }
 
-const SettingsKey<bool> &showSparkline()
-{
+const SettingsKey<bool> &showSparkline() {
     static const SettingsKey<bool> key(QStringLiteral("show_sparkline"), false);
     return key;
 }
 
-const SettingsKey<qint64> &updateFrequency()
-{
+const SettingsKey<qint64> &updateFrequency() {
     static const SettingsKey<qint64> key(QStringLiteral("update_frequency"), 5);
     return key;
 }
 
-const SettingsKey<bool> &launchWhenLogin()
-{
+const SettingsKey<bool> &launchWhenLogin() {
     static const SettingsKey<bool> key(QStringLiteral("launch_at_login"), false);
     return key;
 }
 
-const SettingsKey<QString> &fiatCurrency()
-{
+const SettingsKey<QString> &fiatCurrency() {
     static const SettingsKey<QString> key(QStringLiteral("fiat_currency"), QStringLiteral("USD"));
     return key;
 }
 
-const SettingsKey<QStringList> &favoriteCoins()
-{
+const SettingsKey<QStringList> &favoriteCoins() {
     static const SettingsKey<QStringList> key(
         QStringLiteral("favorite_coins"),
         {QStringLiteral("bitcoin"), QStringLiteral("ethereum"), QStringLiteral("binancecoin"),
@@ -54,15 +46,13 @@ const SettingsKey<QStringList> &favoriteCoins()
     return key;
 }
 
-const SettingsKey<QStringList> &statusbarIds()
-{
+const SettingsKey<QStringList> &statusbarIds() {
     static const SettingsKey<QStringList> key(QStringLiteral("statusbar_ids"),
                                               {QStringLiteral("bitcoin")});
     return key;
 }
 
-void registerAll()
-{
+void registerAll() {
     showDollarPrefix();
     showSymbolPrefix();
     showPercentageSuffix();

@@ -7,20 +7,17 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class TestSettingsKeys : public QObject
-{
+class TestSettingsKeys : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         TestEnvironment::isolateUserFolders();
         SettingsKeys::registerAll();
     }
     void init() { TestEnvironment::resetStandardStore(); }
 
-    void defaultsOnFreshStore()
-    {
+    void defaultsOnFreshStore() {
         QCOMPARE(SettingsKeys::favoriteCoins().value(),
                  (QStringList{"bitcoin", "ethereum", "binancecoin", "cardano", "polkadot",
                               "uniswap", "solana", "dogecoin"}));
@@ -37,16 +34,14 @@ private Q_SLOTS:
         QCOMPARE(ShortcutName::jumpTrade, QStringLiteral("jumpTrade"));
     }
 
-    void readersByKeyTextSeeDefaults()
-    {
+    void readersByKeyTextSeeDefaults() {
         const QVariant v = DefaultsStore::standard()->value(QStringLiteral("update_frequency"));
         QCOMPARE(v.toLongLong(), 5);
         QCOMPARE(DefaultsStore::standard()->value(QStringLiteral("statusbar_ids")).toStringList(),
                  QStringList{"bitcoin"});
     }
 
-    void registeringWritesNothingToDisk()
-    {
+    void registeringWritesNothingToDisk() {
         QVERIFY(!QFile::exists(DefaultsStore::standard()->filePath()));
         SettingsKeys::fiatCurrency().setValue(QStringLiteral("EUR"));
         QFile file(DefaultsStore::standard()->filePath());
@@ -57,8 +52,7 @@ private Q_SLOTS:
         QVERIFY(!content.contains("update_frequency"));
     }
 
-    void storedEmptyListIsAValue()
-    {
+    void storedEmptyListIsAValue() {
         SettingsKeys::favoriteCoins().setValue({});
         QCOMPARE(SettingsKeys::favoriteCoins().value(), QStringList());
         // Read back from the file, not from memory.
@@ -69,8 +63,7 @@ private Q_SLOTS:
                  QStringList());
     }
 
-    void valuesKeepTheirTypesAcrossLaunches()
-    {
+    void valuesKeepTheirTypesAcrossLaunches() {
         SettingsKeys::showSparkline().setValue(true);
         SettingsKeys::updateFrequency().setValue(600);
         SettingsKeys::fiatCurrency().setValue(QStringLiteral("a=b \n\"c\" €"));
@@ -82,33 +75,30 @@ private Q_SLOTS:
         QCOMPARE(fromDisk.storedValue("statusbar_ids"), QVariant(QStringList{"a,b", "", "ü"}));
     }
 
-    void removingReturnsTheDefault()
-    {
+    void removingReturnsTheDefault() {
         SettingsKeys::statusbarIds().setValue({"ethereum"});
         QCOMPARE(SettingsKeys::statusbarIds().value(), QStringList{"ethereum"});
         SettingsKeys::statusbarIds().reset();
         QCOMPARE(SettingsKeys::statusbarIds().value(), QStringList{"bitcoin"});
     }
 
-    void valueOfAnotherTypeReadsAsDefault()
-    {
-        DefaultsStore::standard()->setValue(QStringLiteral("update_frequency"), QStringLiteral("x"));
+    void valueOfAnotherTypeReadsAsDefault() {
+        DefaultsStore::standard()->setValue(QStringLiteral("update_frequency"),
+                                            QStringLiteral("x"));
         QCOMPARE(SettingsKeys::updateFrequency().value(), qint64(5));
     }
 
-    void initialOptionDeliversOnce()
-    {
+    void initialOptionDeliversOnce() {
         QList<qint64> seen;
-        Cancellable token = SettingsKeys::updateFrequency().subscribe(
-            [&](qint64 v) { seen.append(v); }, true);
+        Cancellable token =
+            SettingsKeys::updateFrequency().subscribe([&](qint64 v) { seen.append(v); }, true);
         QCOMPARE(seen, QList<qint64>{5});
         SettingsKeys::updateFrequency().setValue(10);
         SettingsKeys::updateFrequency().setValue(10); // an equal value is a write too
         QCOMPARE(seen, (QList<qint64>{5, 10, 10}));
     }
 
-    void withoutInitialNothingUntilNextWrite()
-    {
+    void withoutInitialNothingUntilNextWrite() {
         QList<qint64> seen;
         Cancellable token =
             SettingsKeys::updateFrequency().subscribe([&](qint64 v) { seen.append(v); });
@@ -122,8 +112,7 @@ private Q_SLOTS:
         QCOMPARE(seen, QList<qint64>{30});
     }
 
-    void listOfKeysEmitsWithoutValue()
-    {
+    void listOfKeysEmitsWithoutValue() {
         int events = 0;
         Cancellable token = AnySettingsKey::subscribeAll(
             {&SettingsKeys::showDollarPrefix(), &SettingsKeys::fiatCurrency()}, [&] { ++events; },

@@ -8,14 +8,11 @@
 #include <QTimer>
 
 FakeHttpService::FakeHttpService(QObject *parent)
-    : QAbstractHttpServer(parent)
-{
-}
+    : QAbstractHttpServer(parent) {}
 
 FakeHttpService::~FakeHttpService() = default;
 
-bool FakeHttpService::start()
-{
+bool FakeHttpService::start() {
     const quint16 port = listen(QHostAddress::LocalHost, 0);
     if (port == 0)
         return false;
@@ -23,8 +20,7 @@ bool FakeHttpService::start()
     return true;
 }
 
-QList<FakeHttpService::Request> FakeHttpService::requests(const QString &path) const
-{
+QList<FakeHttpService::Request> FakeHttpService::requests(const QString &path) const {
     QList<Request> out;
     for (const Request &r : m_requests) {
         if (r.path == path)
@@ -33,8 +29,7 @@ QList<FakeHttpService::Request> FakeHttpService::requests(const QString &path) c
     return out;
 }
 
-bool FakeHttpService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
-{
+bool FakeHttpService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
     const QString path = request.url().path();
     m_requests.append({path, request.url().query(QUrl::FullyEncoded)});
     const Reply scripted = reply(path);
@@ -61,25 +56,21 @@ bool FakeHttpService::handleRequest(const QHttpServerRequest &request, QTcpSocke
     return true;
 }
 
-void FakeHttpService::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
-{
+void FakeHttpService::missingHandler(const QHttpServerRequest &, QTcpSocket *socket) {
     socket->abort();
 }
 
 FakeMarketService::FakeMarketService(QObject *parent)
-    : FakeHttpService(parent)
-{
+    : FakeHttpService(parent) {
     setProbeOnline(true);
     setMarkets("[]");
 }
 
-void FakeMarketService::setProbeOnline(bool online)
-{
+void FakeMarketService::setProbeOnline(bool online) {
     setReply(QStringLiteral("/api/v3/ping"), online ? 200 : 503,
              online ? QByteArray(probeBody) : QByteArray("down"));
 }
 
-void FakeMarketService::setMarkets(const QByteArray &body, int status)
-{
+void FakeMarketService::setMarkets(const QByteArray &body, int status) {
     setReply(QStringLiteral("/api/v3/coins/markets"), status, body);
 }

@@ -17,13 +17,11 @@ class QTcpSocket;
 // A scripted HTTP service on loopback. Each path answers a scripted status and body, optionally
 // after a delay, or drops the connection; every request is recorded (path and raw query) so a
 // test can assert what the program sent. Unknown paths answer 404.
-class FakeHttpService : public QAbstractHttpServer
-{
+class FakeHttpService : public QAbstractHttpServer {
     Q_OBJECT
 
 public:
-    struct Reply
-    {
+    struct Reply {
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
@@ -31,8 +29,7 @@ public:
         bool drop = false; // close the connection without an answer
     };
 
-    struct Request
-    {
+    struct Request {
         QString path;
         QString rawQuery;
     };
@@ -45,8 +42,7 @@ public:
     QUrl baseUrl() const { return m_baseUrl; }
 
     void setReply(const QString &path, const Reply &reply) { m_replies.insert(path, reply); }
-    void setReply(const QString &path, int status, const QByteArray &body)
-    {
+    void setReply(const QString &path, int status, const QByteArray &body) {
         m_replies.insert(path, Reply{status, body});
     }
     Reply reply(const QString &path) const { return m_replies.value(path, Reply{404, {}}); }
@@ -71,8 +67,7 @@ private:
 };
 
 // The market-data service: "/api/v3/ping" answers the probe text; the other paths are scripted.
-class FakeMarketService final : public FakeHttpService
-{
+class FakeMarketService final : public FakeHttpService {
     Q_OBJECT
 
 public:
@@ -82,5 +77,7 @@ public:
 
     void setProbeOnline(bool online);
     void setMarkets(const QByteArray &body, int status = 200);
-    int marketsRequestCount() const { return requestCount(QStringLiteral("/api/v3/coins/markets")); }
+    int marketsRequestCount() const {
+        return requestCount(QStringLiteral("/api/v3/coins/markets"));
+    }
 };

@@ -5,11 +5,9 @@
 #include <QStringList>
 
 // Collects the program's log lines for as long as it lives.
-class LogCapture final
-{
+class LogCapture final {
 public:
-    LogCapture()
-    {
+    LogCapture() {
         m_previous = Log::setSink([this](const QString &line) { m_lines.append(line); });
     }
     ~LogCapture() { Log::setSink(std::move(m_previous)); }

@@ -8,8 +8,7 @@
 
 namespace TestEnvironment {
 
-QString isolateUserFolders()
-{
+QString isolateUserFolders() {
     static QTemporaryDir root;
     const QString base = root.path();
     const char *const variables[][2] = {{"XDG_CONFIG_HOME", "/config"},
@@ -24,8 +23,7 @@ QString isolateUserFolders()
     return base;
 }
 
-void resetStandardStore()
-{
+void resetStandardStore() {
     DefaultsStore::standard()->clear();
 }
 
