@@ -39,6 +39,7 @@ public:
     // Runs a check now.
     void checkConnectivity();
 
+    bool hasReported() const { return m_lastOutcome.has_value(); }
     bool isConnected() const { return m_lastOutcome && m_lastOutcome->connected; }
 
 Q_SIGNALS:

@@ -1,0 +1,101 @@
+#include "FakeHttpService.h"
+#include "platform/ConnectivityMonitor.h"
+#include "platform/ServiceEndpoints.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestConnectivityMonitor : public QObject {
+    Q_OBJECT
+
+    QNetworkAccessManager m_network;
+    FakeMarketService m_service;
+
+    std::unique_ptr<ConnectivityMonitor> makeMonitor() {
+        return std::make_unique<ConnectivityMonitor>(
+            &m_network, ServiceEndpoints::join(m_service.baseUrl(), "/api/v3/ping"),
+            QString::fromLatin1(FakeMarketService::probeBody));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_service.start()); }
+    void init() { m_service.setProbeOnline(true); }
+
+    void firstOutcomeIsAlwaysReported_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("expected text") << 200 << QByteArray(FakeMarketService::probeBody) << true;
+        QTest::newRow("text contained")
+            << 200 << QByteArray(R"(x{"gecko_says":"(V3) To the Moon!"}y)") << true;
+        QTest::newRow("with blanks")
+            << 200 << QByteArray(R"({"gecko_says": "(V3) To the Moon!"})") << false;
+        QTest::newRow("other text") << 200 << QByteArray("{}") << false;
+        QTest::newRow("server error") << 503 << QByteArray(FakeMarketService::probeBody) << false;
+    }
+    void firstOutcomeIsAlwaysReported() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, connected);
+        m_service.setReply("/api/v3/ping", status, body);
+        auto monitor = makeMonitor();
+        int up = 0;
+        int down = 0;
+        monitor->setConnectedHandler([&] { ++up; });
+        monitor->setDisconnectedHandler([&] { ++down; });
+        monitor->startNotifier();
+        QTRY_COMPARE(up + down, 1);
+        QCOMPARE(up, connected ? 1 : 0);
+    }
+
+    void onlyChangesAreReported() {
+        auto monitor = makeMonitor();
+        QSignalSpy up(monitor.get(), &ConnectivityMonitor::connected);
+        QSignalSpy down(monitor.get(), &ConnectivityMonitor::disconnected);
+        monitor->startNotifier();
+        QTRY_COMPARE(up.count(), 1);
+
+        const int probes = m_service.requestCount("/api/v3/ping");
+        monitor->checkConnectivity();
+        QTRY_COMPARE(m_service.requestCount("/api/v3/ping"), probes + 1);
+        QTest::qWait(50);
+        QCOMPARE(up.count(), 1);
+
+        m_service.setProbeOnline(false);
+        monitor->checkConnectivity();
+        QTRY_COMPARE(down.count(), 1);
+        m_service.setProbeOnline(true);
+        monitor->checkConnectivity();
+        QTRY_COMPARE(up.count(), 2);
+        QCOMPARE(down.count(), 1);
+    }
+
+    void slowProbeTimesOut() {
+        FakeHttpService::Reply slow{200, FakeMarketService::probeBody};
+        slow.delay = std::chrono::milliseconds(3000);
+        m_service.setReply("/api/v3/ping", slow);
+        auto monitor = makeMonitor();
+        monitor->setProbeTimeout(std::chrono::milliseconds(200));
+        QSignalSpy down(monitor.get(), &ConnectivityMonitor::disconnected);
+        monitor->startNotifier();
+        QTRY_COMPARE(down.count(), 1);
+    }
+
+    void recheckRecoversAnOfflineStart() {
+        m_service.setProbeOnline(false);
+        auto monitor = makeMonitor();
+        monitor->setFallbackInterval(std::chrono::milliseconds(100));
+        QSignalSpy up(monitor.get(), &ConnectivityMonitor::connected);
+        QSignalSpy down(monitor.get(), &ConnectivityMonitor::disconnected);
+        monitor->startNotifier();
+        QTRY_COMPARE(down.count(), 1);
+        m_service.setProbeOnline(true);
+        // A reachability change (or, without a backend, the periodic re-check) runs this.
+        monitor->checkConnectivity();
+        QTRY_COMPARE(up.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnectivityMonitor)
+#include "tst_connectivitymonitor.moc"

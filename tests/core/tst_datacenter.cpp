@@ -1,0 +1,304 @@
+#include "FakeHttpService.h"
+#include "LogCapture.h"
+#include "TestEnvironment.h"
+#include "market/DataCenter.h"
+#include "market/MarketLists.h"
+#include "platform/ConnectivityMonitor.h"
+#include "settings/SettingsKeys.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+QByteArray marketsBody(const QStringList &ids) {
+    QJsonArray array;
+    for (const QString &id : ids)
+        array.append(QJsonObject{{"id", id}, {"symbol", id.left(3)}, {"current_price", 1.5}});
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+QStringList idsOf(const QList<CoinPtr> &coins) {
+    QStringList ids;
+    for (const CoinPtr &coin : coins)
+        ids << coin->id.value_or(QStringLiteral("<none>"));
+    return ids;
+}
+
+} // namespace
+
+class TestDataCenter : public QObject {
+    Q_OBJECT
+
+    QNetworkAccessManager m_network;
+    std::unique_ptr<FakeMarketService> m_service;
+    int m_liveFeedTouches = 0;
+    int m_fallbackFetches = 0;
+    int m_rateFetches = 0;
+
+    std::unique_ptr<DataCenter> makeDataCenter(const QUrl &url = {}) {
+        DataCenter::Services services;
+        services.network = &m_network;
+        services.marketDataUrl = url.isEmpty() ? m_service->baseUrl() : url;
+        services.touchLiveFeed = [this] { ++m_liveFeedTouches; };
+        services.fetchFallbackTickers = [this] { ++m_fallbackFetches; };
+        services.fetchRates = [this](ExchangeRate::Completion) { ++m_rateFetches; };
+        return std::make_unique<DataCenter>(services);
+    }
+
+    // Waits until the probe has reported the service unreachable.
+    static void waitForOfflineProbe(DataCenter &dc) {
+        QTRY_VERIFY(dc.connectivity()->hasReported() && !dc.connectivity()->isConnected());
+    }
+
+    static const QString &marketsPath() {
+        static const QString path = QStringLiteral("/api/v3/coins/markets");
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        TestEnvironment::isolateUserFolders();
+        SettingsKeys::registerAll();
+    }
+
+    void init() {
+        TestEnvironment::resetStandardStore();
+        m_service = std::make_unique<FakeMarketService>();
+        QVERIFY(m_service->start());
+        m_liveFeedTouches = m_fallbackFetches = m_rateFetches = 0;
+    }
+
+    void creationRequestsMarketsAtOnce() {
+        m_service->setProbeOnline(false);
+        auto dc = makeDataCenter();
+        QTRY_COMPARE(m_service->marketsRequestCount(), 1);
+        QCOMPARE(m_service->requests(marketsPath()).first().rawQuery,
+                 QStringLiteral("ids=bitcoin%2Cethereum%2Cbinancecoin%2Ccardano%2Cpolkadot%2C"
+                                "uniswap%2Csolana%2Cdogecoin&per_page=100&sparkline=true&"
+                                "vs_currency=usd"));
+        waitForOfflineProbe(*dc);
+        QTest::qWait(100);
+        QCOMPARE(m_service->marketsRequestCount(), 1);
+    }
+
+    void emptyFavouritesSendNothingAtCreation() {
+        SettingsKeys::favoriteCoins().setValue({});
+        m_service->setProbeOnline(false);
+        auto dc = makeDataCenter();
+        waitForOfflineProbe(*dc);
+        QTest::qWait(100);
+        QCOMPARE(m_service->marketsRequestCount(), 0);
+    }
+
+    void responseFollowsFavouritesOrder() {
+        SettingsKeys::favoriteCoins().setValue({"bitcoin", "ethereum", "solana"});
+        m_service->setProbeOnline(false);
+        m_service->setMarkets(marketsBody({"solana", "unknown", "bitcoin", "ethereum"}));
+        auto dc = makeDataCenter();
+        QTRY_COMPARE(idsOf(dc->favoriteCoins()), (QStringList{"bitcoin", "ethereum", "solana"}));
+        QCOMPARE(dc->statusbar_coins().keys(), QStringList{"bitcoin"});
+        QCOMPARE(dc->statusbar_coins().value("bitcoin"), dc->favoriteCoins().first());
+    }
+
+    void singleObjectMapsToOneRecord_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("favourite") << "ethereum" << QStringList{"ethereum"};
+        QTest::newRow("not a favourite") << "tether" << QStringList{};
+    }
+    void singleObjectMapsToOneRecord() {
+        QFETCH(QString, id);
+        QFETCH(QStringList, expected);
+        m_service->setProbeOnline(false);
+        m_service->setMarkets(QJsonDocument(QJsonObject{{"id", id}}).toJson());
+        LogCapture log;
+        auto dc = makeDataCenter();
+        QTRY_VERIFY(log.contains("\"Update coins from CoinGecko\""));
+        QCOMPARE(idsOf(dc->favoriteCoins()), expected);
+    }
+
+    void pinnedIdStoredTwicePublishesTwice() {
+        SettingsKeys::statusbarIds().setValue({"bitcoin", "ethereum", "bitcoin"});
+        m_service->setProbeOnline(false);
+        m_service->setMarkets(marketsBody({"bitcoin", "ethereum"}));
+        auto dc = makeDataCenter();
+        QList<QStringList> publications;
+        Cancellable token =
+            dc->statusbar_coins.subscribe([&](const CoinMap &map) { publications << map.keys(); });
+        QTRY_COMPARE(publications.size(), 4);
+        QCOMPARE(publications.at(1), QStringList{"bitcoin"});
+        QCOMPARE(publications.at(2), QStringList{"bitcoin"});
+        QCOMPARE(publications.at(3), (QStringList{"bitcoin", "ethereum"}));
+    }
+
+    void pinnedCoinMissingFromAnswerKeepsItsRecord() {
+        m_service->setProbeOnline(false);
+        m_service->setMarkets(marketsBody({"bitcoin", "ethereum"}));
+        auto dc = makeDataCenter();
+        QTRY_VERIFY(dc->statusbar_coins().contains("bitcoin"));
+        const CoinPtr first = dc->statusbar_coins().value("bitcoin");
+
+        m_service->setMarkets(marketsBody({"ethereum"}));
+        LogCapture log;
+        dc->update_featured_coins();
+        QTRY_VERIFY(log.contains("\"Update coins from CoinGecko\""));
+        QCOMPARE(idsOf(dc->favoriteCoins()), QStringList{"ethereum"});
+        QCOMPARE(dc->statusbar_coins().value("bitcoin"), first);
+    }
+
+    void connectedHandlerStartsTimerTwiceAndPolls() {
+        LogCapture log;
+        auto dc = makeDataCenter();
+        QTRY_VERIFY(log.contains("\"network is connected - coingecko\""));
+        QCOMPARE(log.count("\"set datacenter timer: 5\""), 2);
+        QCOMPARE(m_liveFeedTouches, 1);
+        QCOMPARE(m_rateFetches, 1);
+        QVERIFY(dc->netwoarkAvailable());
+        QVERIFY(dc->isTimerActive());
+        // The first tick comes at once: a fallback fetch and a markets request beside the one of
+        // creation.
+        QTRY_VERIFY(m_fallbackFetches >= 1);
+        QTRY_VERIFY(m_service->marketsRequestCount() >= 2);
+        // The log lines come in the stated order.
+        const int connected = int(log.lines().indexOf("\"network is connected - coingecko\""));
+        QVERIFY(connected < log.lines().indexOf("\"set datacenter timer: 5\""));
+    }
+
+    void frequencyChangeRestartsTimer() {
+        LogCapture log;
+        auto dc = makeDataCenter();
+        QTRY_COMPARE(log.count("\"set datacenter timer: 5\""), 2);
+        QTRY_VERIFY(m_fallbackFetches >= 1);
+        const int fetches = m_fallbackFetches;
+        SettingsKeys::updateFrequency().setValue(30);
+        QVERIFY(log.contains("\"set datacenter timer: 30\""));
+        // The restarted timer ticks at once.
+        QTRY_COMPARE(m_fallbackFetches, fetches + 1);
+    }
+
+    void disconnectedProbeStopsTicks() {
+        SettingsKeys::updateFrequency().setValue(1);
+        LogCapture log;
+        auto dc = makeDataCenter();
+        QTRY_VERIFY(m_fallbackFetches >= 1);
+        m_service->setProbeOnline(false);
+        dc->connectivity()->checkConnectivity();
+        QTRY_VERIFY(log.contains("\"network is disconnected, stop tasks - coingecko\""));
+        QVERIFY(!dc->netwoarkAvailable());
+        QVERIFY(!dc->isTimerActive());
+        const int fetches = m_fallbackFetches;
+        QTest::qWait(1500);
+        QCOMPARE(m_fallbackFetches, fetches);
+
+        // Opening the popup still asks, and a good answer sets the flag again without polling.
+        dc->netwoarkAvailable.set(false);
+        m_service->setMarkets(marketsBody({"bitcoin"}));
+        dc->update_featured_coins();
+        QTRY_VERIFY(dc->netwoarkAvailable());
+        QVERIFY(!dc->isTimerActive());
+    }
+
+    void failedRequestKeepsState_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("500") << 500 << 0 << false;
+        QTest::newRow("time-out") << 200 << 3000 << false;
+        QTest::newRow("dropped") << 200 << 0 << true;
+    }
+    void failedRequestKeepsState() {
+        QFETCH(int, status);
+        QFETCH(int, delayMs);
+        QFETCH(bool, drop);
+        m_service->setProbeOnline(false);
+        m_service->setMarkets(marketsBody({"bitcoin", "ethereum"}));
+        auto dc = makeDataCenter();
+        dc->httpClient()->setTimeout(std::chrono::milliseconds(300));
+        QTRY_COMPARE(dc->favoriteCoins().size(), 2);
+        waitForOfflineProbe(*dc);
+        dc->netwoarkAvailable.set(false);
+        const QList<CoinPtr> before = dc->favoriteCoins();
+        const CoinMap pinned = dc->statusbar_coins();
+
+        FakeHttpService::Reply reply{status, marketsBody({"solana"})};
+        reply.delay = std::chrono::milliseconds(delayMs);
+        reply.drop = drop;
+        m_service->setReply(marketsPath(), reply);
+        int changes = 0;
+        connect(dc.get(), &DataCenter::objectWillChange, this, [&] { ++changes; });
+        LogCapture log;
+        dc->update_featured_coins();
+        QTRY_COMPARE(log.lines().size(), 1);
+        QVERIFY(!log.lines().first().startsWith('"')); // the plain form
+        QCOMPARE(changes, 0);
+        QCOMPARE(dc->favoriteCoins(), before);
+        QCOMPARE(dc->statusbar_coins(), pinned);
+        QVERIFY(!dc->netwoarkAvailable());
+    }
+
+    void refusedConnectionLogsAndPublishesNothing() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+        closed.close();
+        LogCapture log;
+        auto dc = makeDataCenter(url);
+        QTRY_VERIFY(log.contains("\"network is disconnected, stop tasks - coingecko\""));
+        QTRY_VERIFY(log.lines().size() >= 3);
+        QVERIFY(dc->favoriteCoins().isEmpty());
+        QVERIFY(dc->statusbar_coins().isEmpty());
+    }
+
+    void unusableBodyKeepsState_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("garbage") << QByteArray("<html>busy</html>");
+        QTest::newRow("not UTF-8") << QByteArray("[{\"id\":\"bitcoin\xff\xfe\"}]");
+        QTest::newRow("number") << QByteArray("42");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void unusableBodyKeepsState() {
+        QFETCH(QByteArray, body);
+        m_service->setProbeOnline(false);
+        m_service->setMarkets(marketsBody({"bitcoin", "ethereum"}));
+        auto dc = makeDataCenter();
+        QTRY_COMPARE(dc->favoriteCoins().size(), 2);
+        waitForOfflineProbe(*dc);
+        dc->netwoarkAvailable.set(false);
+        const QList<CoinPtr> before = dc->favoriteCoins();
+
+        m_service->setMarkets(body);
+        const int requests = m_service->marketsRequestCount();
+        dc->update_featured_coins();
+        QTRY_COMPARE(m_service->marketsRequestCount(), requests + 1);
+        // A usable answer is success: the flag comes back even though nothing maps.
+        QTRY_VERIFY(dc->netwoarkAvailable());
+        QCOMPARE(dc->favoriteCoins(), before);
+    }
+
+    void newFavouriteWithoutRecordRequestsAtOnce() {
+        SettingsKeys::favoriteCoins().setValue({"bitcoin"});
+        m_service->setProbeOnline(false);
+        m_service->setMarkets(marketsBody({"bitcoin", "ethereum"}));
+        auto dc = makeDataCenter();
+        QTRY_COMPARE(dc->favoriteCoins().size(), 1);
+        waitForOfflineProbe(*dc);
+        const int requests = m_service->marketsRequestCount();
+        LogCapture log;
+        SettingsKeys::favoriteCoins().setValue({"bitcoin", "ethereum"});
+        QCOMPARE(log.count("\"Add new favorite coin, update data right now\""), 1);
+        QTRY_COMPARE(dc->favoriteCoins().size(), 2);
+        QCOMPARE(m_service->marketsRequestCount(), requests + 1);
+        // Every id has a record now: a reorder sends nothing.
+        SettingsKeys::favoriteCoins().setValue({"ethereum", "bitcoin"});
+        QTest::qWait(100);
+        QCOMPARE(m_service->marketsRequestCount(), requests + 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataCenter)
+#include "tst_datacenter.moc"
