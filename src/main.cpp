@@ -1,14 +1,21 @@
-#include "market/DataCenter.h"
+#include "app/AppDelegate.h"
+#include "platform/desktop/NamedImages.h"
 #include "settings/SettingsKeys.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTimer>
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quillmore"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLMORE_VERSION));
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillmore"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLMORE_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quillmore"));
+    QApplication::setWindowIcon(NamedImages::applicationIcon());
+    // A panel program: closing a window never ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     SettingsKeys::registerAll();
-    DataCenter::shared();
+    AppDelegate delegate(AppDelegate::defaultServices());
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return app.exec();
 }

@@ -1,0 +1,36 @@
+#include "app/PopoverViewController.h"
+
+#include "market/DataCenter.h"
+#include "market/MarketLists.h"
+#include "views/PopoverView.h"
+
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+PopoverViewController::PopoverViewController(DataCenter *dataCenter, QWidget *parent)
+    : QWidget(parent)
+    , m_dataCenter(dataCenter)
+    , m_view(new PopoverView(dataCenter, this)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+}
+
+PopoverViewController::~PopoverViewController() = default;
+
+void PopoverViewController::viewWillAppear() {
+    m_dataCenter->update_featured_coins();
+    if (coinList().isEmpty())
+        m_dataCenter->fetchSearchList();
+    if (exchanges().isEmpty())
+        m_dataCenter->fetchExchanges();
+    if (!exchangeRate())
+        m_dataCenter->fetchExchangeRate();
+}
+
+void PopoverViewController::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Showing a window shows its content once; a re-anchored popup does not come here again.
+    if (!event->spontaneous())
+        viewWillAppear();
+}

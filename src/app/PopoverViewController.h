@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class DataCenter;
+class PopoverView;
+
+// The popup's content controller: hosts the popover view and refreshes the market data each time
+// the popup is about to appear.
+class PopoverViewController final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PopoverViewController(DataCenter *dataCenter, QWidget *parent = nullptr);
+    ~PopoverViewController() override;
+
+    PopoverView *rootView() const { return m_view; }
+
+    // Markets of the favourites, then the catalogue, exchange list and rates when missing,
+    // whatever the network flag says.
+    void viewWillAppear();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    DataCenter *m_dataCenter;
+    PopoverView *m_view;
+};

@@ -1,0 +1,69 @@
+#include "app/StatusBarTitle.h"
+
+#include "app/TemporaryPriceText.h"
+#include "settings/SettingsKeys.h"
+
+#include <QTextBoundaryFinder>
+
+namespace StatusBarTitle {
+
+QString offlineTitle() {
+    // U+1F645 U+200D U+2642 U+FE0F, a space, U+1F4F6.
+    static const char32_t codePoints[] = {0x1F645, 0x200D, 0x2642, 0xFE0F, 0x20, 0x1F4F6};
+    return QString::fromUcs4(codePoints, std::size(codePoints));
+}
+
+QString currencyPrefix() {
+    const std::optional<ExchangeRateModel> &model = TemporaryPriceText::ratesModel();
+    if (model && model->success.has_value())
+        return TemporaryPriceText::currencySymbol(SettingsKeys::fiatCurrency().value());
+    return QStringLiteral("$");
+}
+
+QString droppingLastCharacters(const QString &text, int n) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    finder.toEnd();
+    int dropped = 0;
+    qsizetype cut = text.size();
+    while (dropped < n && finder.toPreviousBoundary() >= 0) {
+        cut = finder.position();
+        ++dropped;
+    }
+    // Fewer than n + 1 characters: leave the text as it is.
+    if (dropped < n || cut <= 0)
+        return text;
+    return text.left(cut);
+}
+
+QString compose(const CoinMap &coins) {
+    const bool showCurrency = SettingsKeys::showDollarPrefix().value();
+    const bool showSymbol = SettingsKeys::showSymbolPrefix().value();
+    const bool showPercentage = SettingsKeys::showPercentageSuffix().value();
+
+    QString title;
+    for (auto it = coins.cbegin(); it != coins.cend(); ++it) {
+        if (!it.value())
+            continue;
+        Coin &coin = *it.value();
+        const QString symbolPrefix = showSymbol && coin.symbol
+                                         ? coin.symbol->toUpper() + QLatin1Char(' ')
+                                         : QString();
+        QString entry;
+        if (const std::optional<QString> price = TemporaryPriceText::displayPrice(coin)) {
+            entry = *price;
+            if (showCurrency)
+                entry.prepend(currencyPrefix());
+            entry.prepend(symbolPrefix);
+            if (showPercentage && coin.price_change_percentage_24h) {
+                entry += QString::asprintf(" %.2f", double(*coin.price_change_percentage_24h));
+                entry += QLatin1Char('%');
+            }
+        } else {
+            entry = symbolPrefix + noData;
+        }
+        title += entry + separator;
+    }
+    return droppingLastCharacters(title, int(separator.size()));
+}
+
+} // namespace StatusBarTitle

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "market/DataCenter.h"
+
+#include <QString>
+
+// The status item's one-line title: for every pinned coin its price with the optional currency
+// sign, ticker symbol and 24-hour change, the entries joined by " | ".
+namespace StatusBarTitle {
+
+inline const QString separator = QStringLiteral(" | ");
+inline const QString noData = QStringLiteral("No Data");
+
+// The title shown while the market-data service is unreachable.
+QString offlineTitle();
+
+// Composes the title from the map, in the map's order, with the current settings and rates.
+QString compose(const CoinMap &coins);
+
+// The sign before each price: "$" until rates with a "success" member are held, then the
+// locale's symbol for the "fiat_currency" setting (possibly empty).
+QString currencyPrefix();
+
+// The text without its last n user-perceived characters, when it has more than n of them.
+QString droppingLastCharacters(const QString &text, int n);
+
+} // namespace StatusBarTitle

@@ -1,0 +1,108 @@
+#include "platform/dbus/StatusNotifierItem.h"
+
+#include "statusnotifieritemadaptor.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QtEndian>
+
+StatusNotifierItem::StatusNotifierItem(const QString &id, const QString &title, QObject *parent)
+    : QObject(parent)
+    , m_id(id)
+    , m_title(title)
+    , m_connection(QStringLiteral("<none>")) {
+    DBusTypes::registerAll();
+    new StatusNotifierItemAdaptor(this);
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+    unexport();
+}
+
+QString StatusNotifierItem::serviceNameForThisProcess() {
+    return QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
+}
+
+bool StatusNotifierItem::exportOn(QDBusConnection connection) {
+    if (m_exported)
+        return true;
+    if (!connection.isConnected())
+        return false;
+    if (!connection.registerObject(objectPath, this, QDBusConnection::ExportAdaptors))
+        return false;
+    const QString name = serviceNameForThisProcess();
+    if (!connection.registerService(name)) {
+        connection.unregisterObject(objectPath);
+        return false;
+    }
+    m_connection = connection;
+    m_serviceName = name;
+    m_exported = true;
+    return true;
+}
+
+void StatusNotifierItem::unexport() {
+    if (!m_exported)
+        return;
+    m_connection.unregisterService(m_serviceName);
+    m_connection.unregisterObject(objectPath);
+    m_exported = false;
+}
+
+void StatusNotifierItem::setIcon(const QIcon &icon) {
+    m_pixmaps = pixmapsFor(icon);
+    Q_EMIT NewIcon();
+}
+
+void StatusNotifierItem::setLabel(const QString &label) {
+    m_label = label;
+    Q_EMIT XAyatanaNewLabel(m_label, labelGuide());
+}
+
+void StatusNotifierItem::setToolTipDescription(const QString &description) {
+    m_description = description;
+    Q_EMIT NewToolTip();
+}
+
+SniToolTip StatusNotifierItem::toolTip() const {
+    SniToolTip tip;
+    tip.title = m_title;
+    tip.description = m_description;
+    return tip;
+}
+
+SniIconPixmapList StatusNotifierItem::pixmapsFor(const QIcon &icon) {
+    SniIconPixmapList list;
+    if (icon.isNull())
+        return list;
+    for (const int size : {16, 22, 24, 32, 48}) {
+        const QImage image =
+            icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull())
+            continue;
+        SniIconPixmap pixmap;
+        pixmap.width = image.width();
+        pixmap.height = image.height();
+        pixmap.bytes.resize(qsizetype(image.width()) * image.height() * 4);
+        auto *out = reinterpret_cast<quint32 *>(pixmap.bytes.data());
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                *out++ = qToBigEndian(line[x]);
+        }
+        list.append(pixmap);
+    }
+    return list;
+}
+
+void StatusNotifierItem::ContextMenu(int, int) {
+    // The menu is exported separately; the panel shows it.
+}
+
+void StatusNotifierItem::Activate(int x, int y) {
+    Q_EMIT activateRequested(QPoint(x, y));
+}
+
+void StatusNotifierItem::SecondaryActivate(int, int) {}
+
+void StatusNotifierItem::Scroll(int, const QString &) {}

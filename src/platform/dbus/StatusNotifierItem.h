@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/dbus/DBusTypes.h"
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QIcon>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+// The status item as a StatusNotifierItem object on the session bus. Besides the icon and tool
+// tip it carries the Ayatana label, which panels that support it show as text beside the icon.
+class StatusNotifierItem final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Category READ category)
+    Q_PROPERTY(QString Id READ id)
+    Q_PROPERTY(QString Title READ title)
+    Q_PROPERTY(QString Status READ status)
+    Q_PROPERTY(int WindowId READ windowId)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
+    Q_PROPERTY(QDBusObjectPath Menu READ menu)
+    Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+    Q_PROPERTY(QString IconName READ iconName)
+    Q_PROPERTY(SniIconPixmapList IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ emptyText)
+    Q_PROPERTY(SniIconPixmapList OverlayIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionIconName READ emptyText)
+    Q_PROPERTY(SniIconPixmapList AttentionIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionMovieName READ emptyText)
+    Q_PROPERTY(SniToolTip ToolTip READ toolTip)
+    Q_PROPERTY(QString XAyatanaLabel READ label)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
+    Q_PROPERTY(uint XAyatanaOrderingIndex READ orderingIndex)
+
+public:
+    static inline const QString objectPath = QStringLiteral("/StatusNotifierItem");
+    static inline const QString menuPath = QStringLiteral("/MenuBar");
+    static inline const QString interfaceName = QStringLiteral("org.kde.StatusNotifierItem");
+
+    StatusNotifierItem(const QString &id, const QString &title, QObject *parent = nullptr);
+    ~StatusNotifierItem() override;
+
+    // The well-known name this process's item takes: org.kde.StatusNotifierItem-<pid>-1.
+    static QString serviceNameForThisProcess();
+
+    // Puts the object and the name on the bus; false when either is refused.
+    bool exportOn(QDBusConnection connection);
+    void unexport();
+    bool isExported() const { return m_exported; }
+    QString serviceName() const { return m_serviceName; }
+
+    // An empty icon exports no image.
+    void setIcon(const QIcon &icon);
+    // The label and its guide are announced with XAyatanaNewLabel; the description is the tool
+    // tip's text.
+    void setLabel(const QString &label);
+    void setToolTipDescription(const QString &description);
+
+    QString category() const { return QStringLiteral("ApplicationStatus"); }
+    QString id() const { return m_id; }
+    QString title() const { return m_title; }
+    QString status() const { return QStringLiteral("Active"); }
+    int windowId() const { return 0; }
+    QString iconThemePath() const { return {}; }
+    QDBusObjectPath menu() const { return QDBusObjectPath(menuPath); }
+    bool itemIsMenu() const { return false; }
+    QString iconName() const { return {}; }
+    SniIconPixmapList iconPixmap() const { return m_pixmaps; }
+    SniToolTip toolTip() const;
+    QString label() const { return m_label; }
+    QString labelGuide() const { return m_label; }
+    uint orderingIndex() const { return 0; }
+    QString emptyText() const { return {}; }
+    SniIconPixmapList noPixmaps() const { return {}; }
+
+    static SniIconPixmapList pixmapsFor(const QIcon &icon);
+
+public Q_SLOTS:
+    // Called by the panel.
+    void ContextMenu(int x, int y);
+    void Activate(int x, int y);
+    void SecondaryActivate(int x, int y);
+    void Scroll(int delta, const QString &orientation);
+
+Q_SIGNALS:
+    // Relayed to the bus.
+    void NewTitle();
+    void NewIcon();
+    void NewAttentionIcon();
+    void NewOverlayIcon();
+    void NewToolTip();
+    void NewStatus(const QString &status);
+    void XAyatanaNewLabel(const QString &label, const QString &guide);
+
+    // For the program: a primary click at a screen position.
+    void activateRequested(const QPoint &position);
+
+private:
+    QString m_id;
+    QString m_title;
+    QString m_label;
+    QString m_description;
+    SniIconPixmapList m_pixmaps;
+    QString m_serviceName;
+    QDBusConnection m_connection;
+    bool m_exported = false;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/Cancellable.h"
+#include "platform/desktop/CarbonKeys.h"
+#include "platform/desktop/ShortcutBackend.h"
+
+#include <QHash>
+#include <QKeyCombination>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DefaultsStore;
+
+// The global shortcut service: each shortcut name has at most one recorded combination, kept in
+// the store as JSON text with "carbonKeyCode" and "carbonModifiers"; a key-up action registered
+// for a name runs when its combination is released anywhere in the session. Recorded shortcuts
+// are grabbed again when their stored value changes.
+class GlobalShortcuts final : public QObject {
+    Q_OBJECT
+
+public:
+    GlobalShortcuts(DefaultsStore *store, std::unique_ptr<ShortcutBackend> backend,
+                    QObject *parent = nullptr);
+    ~GlobalShortcuts() override;
+
+    // The store key of a shortcut name.
+    static QString storageKey(const QString &name);
+    // The stored form, read and written.
+    static std::optional<CarbonKeys::Combination> parse(const QVariant &stored);
+    static QString serialize(const CarbonKeys::Combination &combination);
+
+    std::optional<CarbonKeys::Combination> shortcut(const QString &name) const;
+    void setShortcut(const QString &name, const std::optional<CarbonKeys::Combination> &value);
+
+    void onKeyUp(const QString &name, std::function<void()> action);
+
+    bool isAvailable() const { return m_backend->isAvailable(); }
+    ShortcutBackend *backend() const { return m_backend.get(); }
+
+private:
+    void regrab(const QString &name);
+    void onReleased(QKeyCombination key);
+
+    struct Binding {
+        std::function<void()> action;
+        std::optional<QKeyCombination> grabbed;
+    };
+
+    DefaultsStore *m_store;
+    std::unique_ptr<ShortcutBackend> m_backend;
+    QHash<QString, Binding> m_bindings;
+    bool m_reportedUnavailable = false;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The program's item in the desktop's panel, as the application sees it: a button with an
+// optional image, a title, a font and an action, and the item's length. This base keeps the state;
+// SystemStatusItem shows it in a real panel.
+class StatusItem : public QObject {
+    Q_OBJECT
+
+public:
+    // The length of an item that is as wide as it is high.
+    static constexpr double squareLength = -2;
+
+    explicit StatusItem(QObject *parent = nullptr);
+    ~StatusItem() override;
+
+    virtual bool hasButton() const { return true; }
+
+    double length() const { return m_length; }
+    void setLength(double length);
+
+    const std::optional<QIcon> &image() const { return m_image; }
+    void setImage(const std::optional<QIcon> &image);
+
+    const QString &title() const { return m_title; }
+    void setTitle(const QString &title);
+
+    const QFont &font() const { return m_font; }
+    void setFont(const QFont &font) { m_font = font; }
+
+    // What a click on the button runs; nothing until one is set.
+    void setAction(std::function<void()> action) { m_action = std::move(action); }
+    // A click on the button, with the button's bounds on the screen as the panel reports them
+    // (a null rect when it does not: the pointer is then where the click was).
+    void click(const QRect &bounds);
+
+    // The button's bounds on the screen, which the popup anchors to: where the panel last
+    // reported a click, else the top right corner of the primary screen.
+    QRect buttonBounds() const;
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    // Shows the state; called after each change.
+    virtual void update() {}
+
+private:
+    double m_length = squareLength;
+    std::optional<QIcon> m_image;
+    QString m_title;
+    QFont m_font;
+    std::function<void()> m_action;
+    std::optional<QRect> m_bounds;
+};

@@ -1,0 +1,46 @@
+# The panel application: title, start-up, popup, status item on D-Bus, X11 shortcuts, review.
+
+# Test fakes that need the desktop side (D-Bus): a library of their own.
+file(GLOB QUILLMORE_TESTSUPPORT_DBUS_SOURCES CONFIGURE_DEPENDS support/dbus/*.cpp support/dbus/*.h)
+set(item_xml ${PROJECT_SOURCE_DIR}/src/platform/dbus/org.kde.StatusNotifierItem.xml)
+set(menu_xml ${PROJECT_SOURCE_DIR}/src/platform/dbus/com.canonical.dbusmenu.xml)
+set_source_files_properties(${item_xml} ${menu_xml} PROPERTIES
+    INCLUDE platform/dbus/DBusTypes.h NO_NAMESPACE ON)
+set_source_files_properties(${item_xml} PROPERTIES CLASSNAME StatusNotifierItemProxy)
+set_source_files_properties(${menu_xml} PROPERTIES CLASSNAME DBusMenuProxy)
+qt_add_dbus_interface(QUILLMORE_TESTSUPPORT_DBUS_SOURCES ${item_xml} statusnotifieritemproxy)
+qt_add_dbus_interface(QUILLMORE_TESTSUPPORT_DBUS_SOURCES ${menu_xml} dbusmenuproxy)
+add_library(testsupport_dbus STATIC ${QUILLMORE_TESTSUPPORT_DBUS_SOURCES})
+target_include_directories(testsupport_dbus PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support/dbus
+    ${CMAKE_CURRENT_BINARY_DIR})
+target_link_libraries(testsupport_dbus PUBLIC testsupport quillmore_ui Qt6::DBus)
+
+# A test that needs its own session bus, or its own X display and session bus, so that tests
+# running side by side never see each other's items, names or key grabs.
+function(add_app_test name)
+    cmake_parse_arguments(ARG "" "LABEL" "SOURCES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE testsupport_dbus quillmore_ui)
+    set(environment "LANG=C.UTF-8" "LC_ALL=C.UTF-8")
+    if(ARG_LABEL STREQUAL "x11")
+        add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/with-private-display
+            $<TARGET_FILE:${name}>)
+    elseif(ARG_LABEL STREQUAL "dbus")
+        add_test(NAME ${name} COMMAND dbus-run-session -- $<TARGET_FILE:${name}>)
+        list(APPEND environment "QT_QPA_PLATFORM=offscreen")
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        list(APPEND environment "QT_QPA_PLATFORM=offscreen")
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${environment}"
+        TIMEOUT 300)
+endfunction()
+
+add_app_test(tst_statusbartitle SOURCES app/tst_statusbartitle.cpp LABEL unit)
+add_app_test(tst_appreview SOURCES app/tst_appreview.cpp LABEL unit)
+add_app_test(tst_globalshortcuts SOURCES app/tst_globalshortcuts.cpp LABEL unit)
+add_app_test(tst_appdelegate SOURCES app/tst_appdelegate.cpp LABEL gui)
+add_app_test(tst_desktopservices SOURCES app/tst_desktopservices.cpp LABEL gui)
+add_app_test(tst_statusitem SOURCES app/tst_statusitem.cpp LABEL dbus)
+add_app_test(tst_panelitem SOURCES app/tst_panelitem.cpp LABEL dbus)
+add_app_test(tst_x11shortcuts SOURCES app/tst_x11shortcuts.cpp LABEL x11)
