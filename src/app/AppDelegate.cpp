@@ -34,8 +34,7 @@ const SettingsKey<QString> &usageReportingSecret() {
 AppDelegate::Services AppDelegate::defaultServices() {
     Services services;
     services.statusItem = std::make_unique<SystemStatusItem>(
-        QDBusConnection::sessionBus(), QStringLiteral("quillmore"),
-        NamedImages::applicationIcon(),
+        QDBusConnection::sessionBus(), QStringLiteral("quillmore"), NamedImages::applicationIcon(),
         QCoreApplication::translate("AppDelegate", "Open Quillmore"));
     services.mouseMonitor = std::make_unique<ActivationMouseMonitor>();
     std::unique_ptr<ShortcutBackend> backend;
@@ -101,8 +100,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     // 8. to 11. The observers; each fires once at once.
-    m_statusbarPrice =
-        m_dataCenter->statusbar_coins.subscribe([this](const CoinMap &coins) { updateStatusBar(coins); });
+    m_statusbarPrice = m_dataCenter->statusbar_coins.subscribe(
+        [this](const CoinMap &coins) { updateStatusBar(coins); });
     m_statusbarSettings = AnySettingsKey::subscribeAll(
         {&SettingsKeys::showDollarPrefix(), &SettingsKeys::showSymbolPrefix(),
          &SettingsKeys::showPercentageSuffix(), &SettingsKeys::fiatCurrency()},
@@ -113,8 +112,8 @@ void AppDelegate::applicationDidFinishLaunching() {
                 m_loginItem->setEnabled(enabled);
         },
         true);
-    m_networkCancellable =
-        m_dataCenter->netwoarkAvailable.subscribe([this](const bool &available) { showNetworkDown(available); });
+    m_networkCancellable = m_dataCenter->netwoarkAvailable.subscribe(
+        [this](const bool &available) { showNetworkDown(available); });
 
     // 12. The review prompt.
     AppReview(6, 10, m_review).requestIfNeeded();
@@ -122,9 +121,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::startUsageReporting() {
     if (m_usageReporting)
-        m_usageReporting->start(usageReportingSecret().value(),
-                                {UsageReporting::Service::Analytics,
-                                 UsageReporting::Service::Crashes});
+        m_usageReporting->start(usageReportingSecret().value(), {UsageReporting::Service::Analytics,
+                                                                 UsageReporting::Service::Crashes});
 }
 
 void AppDelegate::setupPopover() {
@@ -136,7 +134,8 @@ void AppDelegate::setupPopover() {
 
     const QPointer<AppDelegate> self(this);
     m_eventMonitor = std::make_unique<EventMonitor>(
-        m_mouseMonitor.get(), GlobalMouseMonitor::leftMouseDown | GlobalMouseMonitor::rightMouseDown,
+        m_mouseMonitor.get(),
+        GlobalMouseMonitor::leftMouseDown | GlobalMouseMonitor::rightMouseDown,
         [self](const std::optional<MonitoredEvent> &event) {
             if (self)
                 self->closeOnOutsideClick(event);
@@ -202,7 +201,8 @@ void AppDelegate::updateStatusBar(const CoinMap &coins) {
     const double width = m_measureTitle(title);
     const bool reShowPopover = width > 1.2 * oldLength && m_popover->isShown();
     QMetaObject::invokeMethod(
-        this, [this, title, reShowPopover, width] { applyStatusTitle(title, reShowPopover, width); },
+        this,
+        [this, title, reShowPopover, width] { applyStatusTitle(title, reShowPopover, width); },
         Qt::QueuedConnection);
 }
 

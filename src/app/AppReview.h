@@ -26,8 +26,7 @@ public:
     static inline const QString launchesKey = QStringLiteral("AppReviewLaunches");
     static inline const QString firstLaunchDateKey = QStringLiteral("AppReviewFirstLaunchDate");
     static inline const QString lastReviewDateKey = QStringLiteral("AppReviewLastReviewDate");
-    static inline const QString lastReviewVersionKey =
-        QStringLiteral("AppReviewLastReviewVersion");
+    static inline const QString lastReviewVersionKey = QStringLiteral("AppReviewLastReviewVersion");
 
     // The standard store, the wall clock, the build's version and the review dialog.
     static Environment defaultEnvironment();

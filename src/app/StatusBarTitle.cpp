@@ -45,9 +45,8 @@ QString compose(const CoinMap &coins) {
         if (!it.value())
             continue;
         Coin &coin = *it.value();
-        const QString symbolPrefix = showSymbol && coin.symbol
-                                         ? coin.symbol->toUpper() + QLatin1Char(' ')
-                                         : QString();
+        const QString symbolPrefix =
+            showSymbol && coin.symbol ? coin.symbol->toUpper() + QLatin1Char(' ') : QString();
         QString entry;
         if (const std::optional<QString> price = TemporaryPriceText::displayPrice(coin)) {
             entry = *price;

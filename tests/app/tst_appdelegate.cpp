@@ -1,0 +1,396 @@
+#include "FakeHttpService.h"
+#include "LogCapture.h"
+#include "TestEnvironment.h"
+#include "app/AppDelegate.h"
+#include "app/EventMonitor.h"
+#include "app/StatusBarTitle.h"
+#include "market/MarketLists.h"
+#include "platform/ConnectivityMonitor.h"
+#include "platform/DefaultsStore.h"
+#include "platform/desktop/NamedImages.h"
+#include "platform/desktop/PopoverWindow.h"
+#include "platform/desktop/TextMeasure.h"
+#include "settings/SettingsKeys.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class FakeMouseMonitor final : public GlobalMouseMonitor {
+public:
+    Handle addGlobalMonitor(quint64 mask, Handler handler) override {
+        masks.append(mask);
+        monitors.emplace(++last, std::move(handler));
+        return last;
+    }
+    void removeMonitor(Handle handle) override { monitors.erase(handle); }
+    int installedCount() const override { return int(monitors.size()); }
+
+    // A left click in another program.
+    void clickElsewhere() {
+        std::vector<Handler> handlers;
+        for (const auto &entry : monitors)
+            handlers.push_back(entry.second);
+        for (const Handler &handler : handlers)
+            handler(MonitoredEvent{leftMouseDown});
+    }
+
+    std::map<Handle, Handler> monitors;
+    QList<quint64> masks;
+    Handle last = 0;
+};
+
+class FakeBackend final : public ShortcutBackend {
+public:
+    QList<QKeyCombination> grabbed;
+    bool isAvailable() const override { return true; }
+    bool grabKey(QKeyCombination key, bool grab) override {
+        if (grab)
+            grabbed.append(key);
+        else
+            grabbed.removeOne(key);
+        return true;
+    }
+    void release(QKeyCombination key) { Q_EMIT released(key); }
+};
+
+class RecordingUsage final : public UsageReporting {
+public:
+    void start(const QString &s, const QList<Service> &list) override {
+        secret = s;
+        services = list;
+    }
+    void trackEvent(const QString &name) override { events.append(name); }
+
+    QString secret;
+    QList<Service> services;
+    QStringList events;
+};
+
+QByteArray markets(double percentage = 2.35) {
+    const QJsonArray array{
+        QJsonObject{{"id", "bitcoin"},
+                    {"symbol", "btc"},
+                    {"current_price", 64000.5},
+                    {"price_change_percentage_24h", percentage}},
+        QJsonObject{{"id", "ethereum"}, {"symbol", "eth"}, {"current_price", 3200.25}}};
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+const QKeyCombination ctrlAltK(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K);
+const QString ctrlAltKStored = QStringLiteral(R"({"carbonKeyCode":40,"carbonModifiers":6144})");
+
+} // namespace
+
+class TestAppDelegate : public QObject {
+    Q_OBJECT
+
+    QString m_home;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<FakeMarketService> m_market;
+    std::unique_ptr<DataCenter> m_dataCenter;
+    std::unique_ptr<AppDelegate> m_delegate;
+    FakeMouseMonitor *m_mouse = nullptr;
+    FakeBackend *m_keys = nullptr;
+    RecordingUsage *m_usage = nullptr;
+    int m_rateFetches = 0;
+    int m_reviewRequests = 0;
+    std::optional<double> m_width;
+
+    QString loginEntry() const {
+        return m_home + QStringLiteral("/config/autostart/quillmore.desktop");
+    }
+
+    // A data center on the fake service, and a delegate over it with fakes for the desktop.
+    void launch(bool online = true) {
+        m_market->setProbeOnline(online);
+        DataCenter::Services dc;
+        dc.network = &m_network;
+        dc.marketDataUrl = m_market->baseUrl();
+        dc.touchLiveFeed = [] {};
+        dc.fetchFallbackTickers = [] {};
+        dc.fetchRates = [this](ExchangeRate::Completion) { ++m_rateFetches; };
+        m_dataCenter = std::make_unique<DataCenter>(dc);
+
+        AppDelegate::Services services;
+        services.dataCenter = m_dataCenter.get();
+        services.statusItem = std::make_unique<StatusItem>();
+        auto mouse = std::make_unique<FakeMouseMonitor>();
+        m_mouse = mouse.get();
+        services.mouseMonitor = std::move(mouse);
+        auto keys = std::make_unique<FakeBackend>();
+        m_keys = keys.get();
+        services.shortcuts =
+            std::make_unique<GlobalShortcuts>(DefaultsStore::standard(), std::move(keys));
+        services.loginItem = std::make_unique<LoginItem>(loginEntry(), "/usr/bin/quillmore");
+        auto usage = std::make_unique<RecordingUsage>();
+        m_usage = usage.get();
+        services.usageReporting = std::move(usage);
+        services.measureTitle = [this](const QString &title) {
+            return m_width ? *m_width : TextMeasure::titleWidth(title);
+        };
+        services.review.store = DefaultsStore::standard();
+        services.review.now = [] { return QDateTime::currentDateTime(); };
+        services.review.version = QStringLiteral("1.0");
+        services.review.requestReview = [this] { ++m_reviewRequests; };
+        m_delegate = std::make_unique<AppDelegate>(std::move(services));
+        m_delegate->applicationDidFinishLaunching();
+    }
+
+    StatusItem *item() const { return m_delegate->statusBarItem(); }
+    PopoverWindow *popover() const { return m_delegate->popover(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_home = TestEnvironment::isolateUserFolders();
+        SettingsKeys::registerAll();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void init() {
+        TestEnvironment::resetStandardStore();
+        QFile::remove(loginEntry());
+        exchangeRate().reset();
+        m_rateFetches = 0;
+        m_reviewRequests = 0;
+        m_width.reset();
+        m_market = std::make_unique<FakeMarketService>();
+        QVERIFY(m_market->start());
+        m_market->setMarkets(markets());
+    }
+
+    void cleanup() {
+        // A probe still under way would report into the data center while it is destroyed.
+        if (m_dataCenter)
+            QTRY_VERIFY(m_dataCenter->connectivity()->hasReported());
+        m_delegate.reset();
+        m_dataCenter.reset();
+        m_market.reset();
+    }
+
+    void startUpShowsTheImageThenThePinnedCoins() {
+        launch();
+        // The image until the first redraw, which the event loop applies.
+        QVERIFY(item()->image().has_value());
+        QCOMPARE(item()->image()->cacheKey() != 0, true);
+        QCOMPARE(item()->length(), StatusItem::squareLength);
+        QTRY_VERIFY(!item()->image().has_value());
+        QTRY_COMPARE(item()->title(), QStringLiteral("BTC $64,000.50"));
+        QCOMPARE(item()->length(), TextMeasure::titleWidth(item()->title()));
+        QVERIFY(item()->length() > 0);
+        QCOMPARE(item()->font().pointSizeF(), 12.5);
+    }
+
+    void firstRedrawIsEmptyWithZeroLength() {
+        m_market->setMarkets("[]");
+        launch();
+        QTRY_VERIFY(!item()->image().has_value());
+        QCOMPARE(item()->title(), QString());
+        QCOMPARE(item()->length(), 0.0);
+    }
+
+    void titleFollowsTheSettings() {
+        launch();
+        QTRY_COMPARE(item()->title(), QStringLiteral("BTC $64,000.50"));
+        SettingsKeys::showPercentageSuffix().setValue(true);
+        QTRY_COMPARE(item()->title(), QStringLiteral("BTC $64,000.50 2.35%"));
+        SettingsKeys::showSymbolPrefix().setValue(false);
+        QTRY_COMPARE(item()->title(), QStringLiteral("$64,000.50 2.35%"));
+        SettingsKeys::statusbarIds().setValue({"bitcoin", "ethereum"});
+        // Pinning is the data center's: the title follows its next publication.
+        m_dataCenter->update_featured_coins();
+        QTRY_COMPARE(item()->title(), QStringLiteral("$64,000.50 2.35% | $3,200.25"));
+    }
+
+    void offlineTitleStaysUntilTheNextPublication() {
+        m_market->setMarkets(markets(), 503);
+        launch(false);
+        QTRY_COMPARE(item()->title(), StatusBarTitle::offlineTitle());
+        QVERIFY(!item()->image().has_value());
+        QCOMPARE(item()->length(), TextMeasure::titleWidth(StatusBarTitle::offlineTitle()));
+
+        // Back online: the flag turns true at once, the title only with the markets answer.
+        m_market->setReply("/api/v3/coins/markets",
+                           FakeHttpService::Reply{200, markets(), "application/json",
+                                                  std::chrono::milliseconds(300)});
+        m_market->setProbeOnline(true);
+        m_dataCenter->connectivity()->checkConnectivity();
+        QTRY_VERIFY(m_dataCenter->netwoarkAvailable());
+        QCOMPARE(item()->title(), StatusBarTitle::offlineTitle());
+        QTRY_COMPARE(item()->title(), QStringLiteral("BTC $64,000.50"));
+    }
+
+    void toggleOpensThenCloses() {
+        launch();
+        QCOMPARE(m_mouse->installedCount(), 1);
+        QCOMPARE(m_mouse->masks.value(0), quint64(0xA));
+        m_delegate->togglePopover();
+        QVERIFY(popover()->isShown());
+        QCOMPARE(popover()->size(), QSize(402, 602));
+        QCOMPARE(popover()->contentViewController()->size(), QSize(400, 600));
+        QCOMPARE(m_mouse->installedCount(), 1);
+        m_delegate->togglePopover();
+        QVERIFY(!popover()->isShown());
+        QCOMPARE(m_mouse->installedCount(), 0);
+        QCOMPARE(m_usage->events, QStringList{"Show Popover"});
+    }
+
+    void buttonActionToggles() {
+        launch();
+        item()->click(QRect(300, 0, 24, 24));
+        QVERIFY(popover()->isShown());
+        // Under the button, centred on it.
+        QVERIFY(qAbs(popover()->geometry().center().x() - QRect(300, 0, 24, 24).center().x()) <= 1);
+        QVERIFY(popover()->geometry().top() > 24);
+        item()->click(QRect(300, 0, 24, 24));
+        QVERIFY(!popover()->isShown());
+        QCOMPARE(m_usage->events, QStringList{"Show Popover"});
+    }
+
+    void outsideClickClosesAndStopsTheMonitor() {
+        launch();
+        // Closed: a click elsewhere changes nothing.
+        m_mouse->clickElsewhere();
+        QVERIFY(!popover()->isShown());
+        QCOMPARE(m_mouse->installedCount(), 1);
+
+        m_delegate->togglePopover();
+        m_mouse->clickElsewhere();
+        QVERIFY(!popover()->isShown());
+        QCOMPARE(m_mouse->installedCount(), 0);
+        QVERIFY(!m_delegate->eventMonitor()->isInstalled());
+    }
+
+    void repeatedOpeningKeepsOneMonitor() {
+        launch();
+        for (int i = 0; i < 4; ++i) {
+            m_delegate->showPopover();
+            QCOMPARE(m_mouse->installedCount(), 1);
+        }
+        m_delegate->closePopover();
+        QCOMPARE(m_mouse->installedCount(), 0);
+        QVERIFY(m_usage->events.isEmpty());
+    }
+
+    void eachOpeningRefreshesEvenOffline() {
+        m_market->setMarkets(markets(), 503);
+        launch(false);
+        QTRY_VERIFY(!m_dataCenter->netwoarkAvailable());
+        const int before = m_market->marketsRequestCount();
+        const int ratesBefore = m_rateFetches;
+        m_delegate->togglePopover();
+        QTRY_COMPARE(m_market->marketsRequestCount(), before + 1);
+        QCOMPARE(m_rateFetches, ratesBefore + 1);
+
+        // Rates held: only the markets again.
+        exchangeRate() = ExchangeRateModel{};
+        m_delegate->togglePopover();
+        m_delegate->togglePopover();
+        QTRY_COMPARE(m_market->marketsRequestCount(), before + 2);
+        QCOMPARE(m_rateFetches, ratesBefore + 1);
+    }
+
+    void reanchorsAWiderTitle() {
+        launch();
+        QTRY_COMPARE(item()->title(), QStringLiteral("BTC $64,000.50"));
+        m_width = 100;
+        m_delegate->refreshStatusBar();
+        QTRY_COMPARE(item()->length(), 100.0);
+        m_delegate->togglePopover();
+        QSignalSpy anchored(popover(), &PopoverWindow::anchored);
+
+        m_width = 120; // exactly 1.2 times: stays
+        m_delegate->refreshStatusBar();
+        QTRY_COMPARE(item()->length(), 120.0);
+        QCOMPARE(anchored.count(), 0);
+
+        m_width = 145; // more than 1.2 x 120
+        m_delegate->refreshStatusBar();
+        QTRY_COMPARE(anchored.count(), 1);
+        QCOMPARE(item()->length(), 145.0);
+        QCOMPARE(m_usage->events, QStringList{"Show Popover"});
+        QCOMPARE(m_mouse->installedCount(), 1);
+
+        // A closed popup is never shown by a redraw.
+        m_delegate->togglePopover();
+        m_width = 1000;
+        m_delegate->refreshStatusBar();
+        QTRY_COMPARE(item()->length(), 1000.0);
+        QVERIFY(!popover()->isShown());
+        QCOMPARE(anchored.count(), 1);
+    }
+
+    void shortcutsActOnRelease() {
+        DefaultsStore::standard()->setValue("shortcut_togglePopover", ctrlAltKStored);
+        launch();
+        QCOMPARE(m_keys->grabbed, QList<QKeyCombination>{ctrlAltK});
+        m_keys->release(ctrlAltK);
+        QVERIFY(popover()->isShown());
+        m_keys->release(ctrlAltK);
+        QVERIFY(!popover()->isShown());
+        QCOMPARE(m_usage->events, QStringList{"Show Popover"});
+    }
+
+    void jumpTradeWithoutExchangeOnlyLogs() {
+        DefaultsStore::standard()->setValue("shortcut_jumpTrade", ctrlAltKStored);
+        launch();
+        LogCapture log;
+        m_keys->release(ctrlAltK);
+        QCOMPARE(log.lines(), QStringList{"\"Jump to webpage\""});
+        QVERIFY(!popover()->isShown());
+    }
+
+    void nothingRecordedGrabsNothing() {
+        launch();
+        QVERIFY(m_keys->grabbed.isEmpty());
+    }
+
+    void loginItemFollowsTheSetting() {
+        SettingsKeys::launchWhenLogin().setValue(true);
+        launch();
+        QVERIFY(QFile::exists(loginEntry()));
+        SettingsKeys::launchWhenLogin().setValue(false);
+        QVERIFY(!QFile::exists(loginEntry()));
+        SettingsKeys::launchWhenLogin().setValue(true);
+        QFile entry(loginEntry());
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().contains("\nExec=/usr/bin/quillmore\n"));
+    }
+
+    void usageReportingGetsTheSecretAndBothServices() {
+        DefaultsStore::standard()->setValue("usage_reporting_secret", "0f3c-secret");
+        LogCapture log;
+        launch();
+        QCOMPARE(m_usage->secret, QStringLiteral("0f3c-secret"));
+        QCOMPARE(m_usage->services,
+                 (QList<UsageReporting::Service>{UsageReporting::Service::Analytics,
+                                                 UsageReporting::Service::Crashes}));
+        QTRY_COMPARE(item()->title(), QStringLiteral("BTC $64,000.50"));
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains("0f3c-secret"), qPrintable(line));
+    }
+
+    void startUpCountsALaunch() {
+        launch();
+        QCOMPARE(DefaultsStore::standard()->storedValue("AppReviewLaunches").toLongLong(), 1);
+        QVERIFY(DefaultsStore::standard()->contains("AppReviewFirstLaunchDate"));
+        QCOMPARE(m_reviewRequests, 0);
+    }
+
+    void startUpRunsOnce() {
+        launch();
+        m_delegate->applicationDidFinishLaunching();
+        QCOMPARE(m_mouse->installedCount(), 1);
+        QCOMPARE(DefaultsStore::standard()->storedValue("AppReviewLaunches").toLongLong(), 1);
+    }
+};
+
+QTEST_MAIN(TestAppDelegate)
+#include "tst_appdelegate.moc"

@@ -79,15 +79,13 @@ private Q_SLOTS:
         };
         QTest::newRow("sixth launch after 9 days") << week(9) << requests("000000");
         QTest::newRow("sixth launch after 10 days") << week(10) << requests("000001");
-        QTest::newRow("23 hours short of 10 days")
-            << week(10 - 23.0 / 24) << requests("000000");
+        QTest::newRow("23 hours short of 10 days") << week(10 - 23.0 / 24) << requests("000000");
         QTest::newRow("five launches are too few")
             << QList<Launch>{{0}, {10}, {20}, {30}, {40}} << requests("00000");
         QTest::newRow("a later launch 10 days on")
             << (week(9) << Launch{11}) << requests("0000001");
         QTest::newRow("asked once per version")
-            << (week(10) << Launch{11} << Launch{500})
-            << requests("00000100");
+            << (week(10) << Launch{11} << Launch{500}) << requests("00000100");
         QTest::newRow("a new version 124 days later")
             << (week(10) << Launch{134, "1.1"}) << requests("0000010");
         QTest::newRow("a new version 125 days later")
@@ -167,7 +165,6 @@ private Q_SLOTS:
         QVERIFY(clock.elapsed() >= 950);
         QCOMPARE(linesAtRequest, (QStringList{"\"going to request\"", "\"going to request2\""}));
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestAppReview)

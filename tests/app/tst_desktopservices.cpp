@@ -1,0 +1,236 @@
+#include "LogCapture.h"
+#include "TestEnvironment.h"
+#include "app/EventMonitor.h"
+#include "platform/desktop/ActivationMouseMonitor.h"
+#include "platform/desktop/LoginItem.h"
+#include "platform/desktop/NamedImages.h"
+#include "platform/desktop/PopoverWindow.h"
+#include "platform/desktop/StatusItem.h"
+#include "platform/desktop/TextMeasure.h"
+#include "platform/desktop/UsageReporting.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray execLine(const QByteArray &entry) {
+    for (const QByteArray &line : entry.split('\n')) {
+        if (line.startsWith("Exec="))
+            return line;
+    }
+    return {};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PopoverWindow::Edge)
+
+class TestDesktopServices : public QObject {
+    Q_OBJECT
+
+    QString m_home;
+
+private Q_SLOTS:
+    void initTestCase() { m_home = TestEnvironment::isolateUserFolders(); }
+
+    void placement_data() {
+        QTest::addColumn<QRect>("bounds");
+        QTest::addColumn<PopoverWindow::Edge>("edge");
+        QTest::addColumn<QRect>("expected");
+        const auto under = PopoverWindow::Edge::MinY;
+        QTest::newRow("under the button")
+            << QRect(900, 0, 24, 24) << under << QRect(711, 28, 400, 600);
+        QTest::newRow("kept inside on the right")
+            << QRect(1910, 0, 10, 24) << under << QRect(1520, 28, 400, 600);
+        QTest::newRow("kept inside on the left")
+            << QRect(0, 0, 10, 24) << under << QRect(0, 28, 400, 600);
+        QTest::newRow("a panel at the bottom opens upwards")
+            << QRect(900, 1056, 24, 24) << under << QRect(711, 452, 400, 600);
+        QTest::newRow("a click point") << QRect(500, 12, 1, 1) << under << QRect(300, 17, 400, 600);
+    }
+
+    void placement() {
+        QFETCH(QRect, bounds);
+        QFETCH(PopoverWindow::Edge, edge);
+        QFETCH(QRect, expected);
+        QCOMPARE(PopoverWindow::placement(bounds, QSize(400, 600), QRect(0, 0, 1920, 1080), edge),
+                 expected);
+    }
+
+    void popoverShowsOnceAndMovesWhenShownAgain() {
+        PopoverWindow popover;
+        popover.setContentViewController(new QWidget);
+        popover.show(QRect(500, 0, 20, 20), PopoverWindow::Edge::MinY);
+        QVERIFY(popover.isShown());
+        const QPoint first = popover.pos();
+        popover.show(QRect(700, 0, 20, 20), PopoverWindow::Edge::MinY);
+        QVERIFY(popover.pos() != first);
+        popover.performClose();
+        QVERIFY(!popover.isShown());
+    }
+
+    void transientPopoverClosesForAnotherOwnWindow() {
+        PopoverWindow popover;
+        popover.setBehavior(PopoverWindow::Behavior::Transient);
+        popover.show(QRect(500, 0, 20, 20), PopoverWindow::Edge::MinY);
+        QApplication::setActiveWindow(&popover);
+        QTRY_VERIFY(popover.isActiveWindow());
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QTRY_VERIFY(!popover.isShown());
+    }
+
+    void eventMonitorKeepsOneInstalled() {
+        ActivationMouseMonitor platform;
+        int calls = 0;
+        {
+            EventMonitor monitor(&platform, 0xA, [&](const auto &) { ++calls; });
+            QVERIFY(!monitor.isInstalled());
+            monitor.start();
+            monitor.start();
+            QCOMPARE(platform.installedCount(), 1);
+            // Monitors for other events than mouse-downs do not see it.
+            int keyCalls = 0;
+            const auto keys = platform.addGlobalMonitor(1 << 10, [&](const auto &) { ++keyCalls; });
+            platform.deliverOutsideClick();
+            QCOMPARE(calls, 1);
+            QCOMPARE(keyCalls, 0);
+            platform.removeMonitor(keys);
+            monitor.stop();
+            monitor.stop();
+            QCOMPARE(platform.installedCount(), 0);
+            monitor.start();
+        }
+        // Destroying it removes it.
+        QCOMPARE(platform.installedCount(), 0);
+    }
+
+    void statusItemClick() {
+        StatusItem item;
+        QCOMPARE(item.length(), StatusItem::squareLength);
+        item.click(QRect(10, 0, 20, 20)); // no action yet: nothing
+        int clicks = 0;
+        item.setAction([&] { ++clicks; });
+        item.click(QRect(10, 0, 20, 20));
+        QCOMPARE(clicks, 1);
+        QCOMPARE(item.buttonBounds(), QRect(10, 0, 20, 20));
+        // No position from the panel: where the pointer is.
+        item.click(QRect());
+        QCOMPARE(item.buttonBounds(), QRect(QCursor::pos(), QSize(1, 1)));
+    }
+
+    void namedImages() {
+        const std::optional<QIcon> sign = NamedImages::image("bitcoinsign.circle");
+        QVERIFY(sign);
+        QVERIFY(!sign->pixmap(22, 22).toImage().isNull());
+        QVERIFY(!NamedImages::image("ellipsis-that-does-not-exist"));
+        QVERIFY(!NamedImages::image("../icons/quillmore"));
+        QVERIFY(!NamedImages::applicationIcon().pixmap(64, 64).isNull());
+    }
+
+    void titleWidth() {
+        QCOMPARE(TextMeasure::titleWidth(QString()), 0.0);
+        const double narrow = TextMeasure::titleWidth("BTC $1.00");
+        const double wide = TextMeasure::titleWidth("BTC $64,000.50 | ETH $3,200.25");
+        QVERIFY(narrow > 0);
+        QVERIFY(wide > narrow);
+        QCOMPARE(narrow, std::ceil(narrow));
+        QCOMPARE(TextMeasure::titleFont().pointSizeF(), 12.5);
+    }
+
+    void loginItemWritesAndRemovesTheEntry() {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/autostart/quillmore.desktop";
+        LoginItem item(path, "/opt/Quill more/bin/quillmore");
+        QVERIFY(!item.isEnabled());
+        QVERIFY(item.setEnabled(false));
+        QVERIFY(item.setEnabled(true));
+        QVERIFY(item.isEnabled());
+        const QByteArray entry = readAll(path);
+        QVERIFY(entry.startsWith("[Desktop Entry]\n"));
+        QVERIFY(entry.contains("\nExec=\"/opt/Quill more/bin/quillmore\"\n"));
+        QVERIFY(entry.contains("\nType=Application\n"));
+        QVERIFY(item.setEnabled(true));
+        QVERIFY(item.setEnabled(false));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void loginItemQuotesSpecialCharacters() {
+        QCOMPARE(execLine(LoginItem::entryText("/usr/bin/quillmore")),
+                 QByteArray("Exec=/usr/bin/quillmore"));
+        // Quoted for the command line, then each backslash doubled for the entry file.
+        QCOMPARE(execLine(LoginItem::entryText("/a/$b\"c")),
+                 QByteArray("Exec=\"/a/\\\\$b\\\\\"c\""));
+    }
+
+    void loginItemReportsAFailedWrite() {
+        QTemporaryDir dir;
+        QFile blocker(dir.path() + "/autostart");
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        LoginItem item(dir.path() + "/autostart/quillmore.desktop", "/usr/bin/quillmore");
+        LogCapture log;
+        QVERIFY(!item.setEnabled(true));
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY(log.lines().first().startsWith("Could not write the autostart entry"));
+    }
+
+    void defaultLoginEntryFollowsXdg() {
+        QCOMPARE(LoginItem::defaultEntryPath(), m_home + "/config/autostart/quillmore.desktop");
+    }
+
+    void usageEventsAreAppendedOnceStarted() {
+        QTemporaryDir dir;
+        LocalUsageReporting usage(dir.path() + "/Quillmore");
+        usage.trackEvent("Before Start");
+        QVERIFY(!QFile::exists(usage.usageLogPath()));
+        usage.start("secret-value", {UsageReporting::Service::Analytics});
+        usage.trackEvent("Show Popover");
+        usage.trackEvent("Show Popover");
+        const QList<QByteArray> lines = readAll(usage.usageLogPath()).split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].endsWith("\tShow Popover"));
+        QVERIFY(lines[1].endsWith("\tShow Popover"));
+        QVERIFY(!readAll(usage.usageLogPath()).contains("secret"));
+        QCOMPARE(LocalUsageReporting::defaultDirectory(), m_home + "/state/Quillmore");
+    }
+
+    void crashWritesAReport() {
+        QTemporaryDir dir;
+        const QString report = dir.path() + "/crash-report.txt";
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            LocalUsageReporting::installCrashHandler(report);
+            ::raise(SIGABRT);
+            _exit(0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGABRT);
+        const QByteArray text = readAll(report);
+        QVERIFY2(text.contains("crashed\n"), text.constData());
+        QVERIFY2(text.contains(QByteArray("signal: ") + QByteArray::number(SIGABRT) + "\n"),
+                 text.constData());
+    }
+};
+
+QTEST_MAIN(TestDesktopServices)
+#include "tst_desktopservices.moc"

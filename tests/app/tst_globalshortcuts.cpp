@@ -48,7 +48,8 @@ class TestGlobalShortcuts : public QObject {
     void makeService() {
         auto backend = std::make_unique<FakeBackend>();
         m_backend = backend.get();
-        m_service = std::make_unique<GlobalShortcuts>(DefaultsStore::standard(), std::move(backend));
+        m_service =
+            std::make_unique<GlobalShortcuts>(DefaultsStore::standard(), std::move(backend));
     }
 
     static void store(const QString &name, const QVariant &value) {
@@ -67,20 +68,19 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<std::optional<CarbonKeys::Combination>>("expected");
         using C = CarbonKeys::Combination;
-        QTest::newRow("text") << QVariant(stored(40, 6144))
-                              << std::optional<C>(C{40, 6144});
-        QTest::newRow("bytes") << QVariant(stored(0, 256).toUtf8())
-                               << std::optional<C>(C{0, 256});
-        QTest::newRow("extra members") << QVariant(R"({"carbonKeyCode":1,"carbonModifiers":0,"x":2})")
-                                       << std::optional<C>(C{1, 0});
-        QTest::newRow("missing modifiers") << QVariant(R"({"carbonKeyCode":40})")
-                                           << std::optional<C>();
+        QTest::newRow("text") << QVariant(stored(40, 6144)) << std::optional<C>(C{40, 6144});
+        QTest::newRow("bytes") << QVariant(stored(0, 256).toUtf8()) << std::optional<C>(C{0, 256});
+        QTest::newRow("extra members")
+            << QVariant(R"({"carbonKeyCode":1,"carbonModifiers":0,"x":2})")
+            << std::optional<C>(C{1, 0});
+        QTest::newRow("missing modifiers")
+            << QVariant(R"({"carbonKeyCode":40})") << std::optional<C>();
         QTest::newRow("fraction") << QVariant(R"({"carbonKeyCode":4.5,"carbonModifiers":0})")
                                   << std::optional<C>();
         QTest::newRow("negative") << QVariant(R"({"carbonKeyCode":-1,"carbonModifiers":0})")
                                   << std::optional<C>();
-        QTest::newRow("text members") << QVariant(R"({"carbonKeyCode":"40","carbonModifiers":0})")
-                                      << std::optional<C>();
+        QTest::newRow("text members")
+            << QVariant(R"({"carbonKeyCode":"40","carbonModifiers":0})") << std::optional<C>();
         QTest::newRow("not JSON") << QVariant("ctrl+k") << std::optional<C>();
         QTest::newRow("array") << QVariant("[40, 0]") << std::optional<C>();
         QTest::newRow("a boolean") << QVariant(true) << std::optional<C>();
@@ -110,10 +110,10 @@ private Q_SLOTS:
         using K = std::optional<QKeyCombination>;
         QTest::newRow("control option K")
             << 0x28 << (CarbonKeys::controlKey | CarbonKeys::optionKey) << K(ctrlAltK);
-        QTest::newRow("command space")
-            << 0x31 << CarbonKeys::commandKey << K(QKeyCombination(Qt::MetaModifier, Qt::Key_Space));
-        QTest::newRow("shift F1")
-            << 0x7A << CarbonKeys::shiftKey << K(QKeyCombination(Qt::ShiftModifier, Qt::Key_F1));
+        QTest::newRow("command space") << 0x31 << CarbonKeys::commandKey
+                                       << K(QKeyCombination(Qt::MetaModifier, Qt::Key_Space));
+        QTest::newRow("shift F1") << 0x7A << CarbonKeys::shiftKey
+                                  << K(QKeyCombination(Qt::ShiftModifier, Qt::Key_F1));
         QTest::newRow("caps lock is ignored")
             << 0x00 << CarbonKeys::alphaLock << K(QKeyCombination(Qt::Key_A));
         QTest::newRow("keypad 0") << 0x52 << 0 << K(QKeyCombination(Qt::KeypadModifier, Qt::Key_0));
@@ -147,7 +147,8 @@ private Q_SLOTS:
     }
 
     void storedShortcutRunsOnRelease() {
-        store(ShortcutName::togglePopover, stored(0x28, CarbonKeys::controlKey | CarbonKeys::optionKey));
+        store(ShortcutName::togglePopover,
+              stored(0x28, CarbonKeys::controlKey | CarbonKeys::optionKey));
         int toggles = 0;
         int jumps = 0;
         m_service->onKeyUp(ShortcutName::togglePopover, [&] { ++toggles; });
@@ -161,7 +162,8 @@ private Q_SLOTS:
     }
 
     void changedShortcutIsGrabbedAgain() {
-        store(ShortcutName::jumpTrade, stored(0x28, CarbonKeys::controlKey | CarbonKeys::optionKey));
+        store(ShortcutName::jumpTrade,
+              stored(0x28, CarbonKeys::controlKey | CarbonKeys::optionKey));
         int jumps = 0;
         m_service->onKeyUp(ShortcutName::jumpTrade, [&] { ++jumps; });
         store(ShortcutName::jumpTrade, stored(0x7A, CarbonKeys::shiftKey));
@@ -222,10 +224,10 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("keysym");
         QTest::newRow("letter") << ctrlAltK << quint32(0x6B);
         QTest::newRow("digit") << QKeyCombination(Qt::Key_7) << quint32(0x37);
-        QTest::newRow("keypad digit") << QKeyCombination(Qt::KeypadModifier, Qt::Key_5)
-                                      << quint32(0xFFB5);
-        QTest::newRow("keypad enter") << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter)
-                                      << quint32(0xFF8D);
+        QTest::newRow("keypad digit")
+            << QKeyCombination(Qt::KeypadModifier, Qt::Key_5) << quint32(0xFFB5);
+        QTest::newRow("keypad enter")
+            << QKeyCombination(Qt::KeypadModifier, Qt::Key_Enter) << quint32(0xFF8D);
         QTest::newRow("F12") << QKeyCombination(Qt::Key_F12) << quint32(0xFFC9);
         QTest::newRow("space") << QKeyCombination(Qt::Key_Space) << quint32(0x20);
         QTest::newRow("grave") << QKeyCombination(Qt::Key_QuoteLeft) << quint32(0x60);

@@ -1,0 +1,175 @@
+#include "DBusProperty.h"
+#include "FakeHttpService.h"
+#include "FakeLogind.h"
+#include "FakeStatusNotifierWatcher.h"
+#include "LogCapture.h"
+#include "TestEnvironment.h"
+#include "app/AppDelegate.h"
+#include "app/StatusBarTitle.h"
+#include "platform/ConnectivityMonitor.h"
+#include "platform/DefaultsStore.h"
+#include "platform/dbus/StatusNotifierItem.h"
+#include "platform/desktop/NamedImages.h"
+#include "platform/desktop/PopoverWindow.h"
+#include "platform/desktop/SystemStatusItem.h"
+#include "settings/SettingsKeys.h"
+#include "statusnotifieritemproxy.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class RecordingUsage final : public UsageReporting {
+public:
+    void start(const QString &, const QList<Service> &) override {}
+    void trackEvent(const QString &name) override { events.append(name); }
+    QStringList events;
+};
+
+class NoMouseMonitor final : public GlobalMouseMonitor {
+public:
+    Handle addGlobalMonitor(quint64, Handler) override { return ++count; }
+    void removeMonitor(Handle) override {}
+    int installedCount() const override { return 0; }
+    Handle count = 0;
+};
+
+const QString itemPath = QStringLiteral("/StatusNotifierItem");
+const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
+
+} // namespace
+
+// The panel program end to end on a private session bus: the real status item, a fake watcher
+// and a fake market-data service.
+class TestPanelItem : public QObject {
+    Q_OBJECT
+
+    QDBusConnection m_client{QStringLiteral("<none>")};
+    QNetworkAccessManager m_network;
+    std::unique_ptr<FakeStatusNotifierWatcher> m_watcher;
+    std::unique_ptr<FakeMarketService> m_market;
+    std::unique_ptr<DataCenter> m_dataCenter;
+    std::unique_ptr<AppDelegate> m_delegate;
+    RecordingUsage *m_usage = nullptr;
+
+    void launch() {
+        DataCenter::Services dc;
+        dc.network = &m_network;
+        dc.marketDataUrl = m_market->baseUrl();
+        dc.touchLiveFeed = [] {};
+        dc.fetchFallbackTickers = [] {};
+        dc.fetchRates = [](ExchangeRate::Completion) {};
+        m_dataCenter = std::make_unique<DataCenter>(dc);
+
+        AppDelegate::Services services;
+        services.dataCenter = m_dataCenter.get();
+        services.statusItem =
+            std::make_unique<SystemStatusItem>(QDBusConnection::sessionBus(), "quillmore",
+                                               NamedImages::applicationIcon(), "Open Quillmore");
+        services.mouseMonitor = std::make_unique<NoMouseMonitor>();
+        auto usage = std::make_unique<RecordingUsage>();
+        m_usage = usage.get();
+        services.usageReporting = std::move(usage);
+        services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::sessionBus());
+        services.review.store = DefaultsStore::standard();
+        services.review.requestReview = [] {};
+        m_delegate = std::make_unique<AppDelegate>(std::move(services));
+        m_delegate->applicationDidFinishLaunching();
+    }
+
+    QString service() const { return StatusNotifierItem::serviceNameForThisProcess(); }
+
+    QString label() const {
+        return readDBusProperty(m_client, service(), itemPath, itemInterface, "XAyatanaLabel")
+            .toString();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        TestEnvironment::isolateUserFolders();
+        SettingsKeys::registerAll();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus");
+        m_client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "client");
+    }
+
+    void init() {
+        TestEnvironment::resetStandardStore();
+        m_watcher = std::make_unique<FakeStatusNotifierWatcher>();
+        QVERIFY(m_watcher->start());
+        m_market = std::make_unique<FakeMarketService>();
+        QVERIFY(m_market->start());
+        const QJsonArray coins{
+            QJsonObject{{"id", "bitcoin"}, {"symbol", "btc"}, {"current_price", 64000.5}}};
+        m_market->setMarkets(QJsonDocument(coins).toJson(QJsonDocument::Compact));
+    }
+
+    void cleanup() {
+        if (m_dataCenter)
+            QTRY_VERIFY(m_dataCenter->connectivity()->hasReported());
+        m_delegate.reset();
+        m_dataCenter.reset();
+        m_market.reset();
+        m_watcher.reset();
+    }
+
+    void labelIsTheComposedTitle() {
+        // The answer comes late enough for the signal to be watched by then.
+        m_market->setReply(
+            "/api/v3/coins/markets",
+            FakeHttpService::Reply{200, m_market->reply("/api/v3/coins/markets").body,
+                                   "application/json", std::chrono::milliseconds(500)});
+        QSignalSpy registered(m_watcher.get(), &FakeStatusNotifierWatcher::itemRegistered);
+        launch();
+        QTRY_COMPARE(registered.count(), 1);
+        QCOMPARE(registered.at(0).at(0).toString(), service());
+
+        StatusNotifierItemProxy proxy(service(), itemPath, m_client);
+        QSignalSpy labels(&proxy, &StatusNotifierItemProxy::XAyatanaNewLabel);
+        QCOMPARE(label(), QString());
+        QTRY_COMPARE(label(), QStringLiteral("BTC $64,000.50"));
+        QTRY_VERIFY(!labels.isEmpty());
+        QCOMPARE(labels.last().at(0).toString(), QStringLiteral("BTC $64,000.50"));
+    }
+
+    void activateTogglesThePopup() {
+        launch();
+        QTRY_COMPARE(label(), QStringLiteral("BTC $64,000.50"));
+        StatusNotifierItemProxy proxy(service(), itemPath, m_client);
+        proxy.Activate(200, 2);
+        QTRY_VERIFY(m_delegate->popover()->isShown());
+        QVERIFY(m_delegate->popover()->geometry().top() > 2);
+        proxy.Activate(200, 2);
+        QTRY_VERIFY(!m_delegate->popover()->isShown());
+        QCOMPARE(m_usage->events, QStringList{"Show Popover"});
+    }
+
+    void offlineTitleWhenTheProbeFails() {
+        m_market->setProbeOnline(false);
+        m_market->setMarkets("[]", 503);
+        launch();
+        QTRY_COMPARE(label(), StatusBarTitle::offlineTitle());
+    }
+
+    void wakeOnlyLogs() {
+        FakeLogind logind;
+        QVERIFY(logind.start());
+        launch();
+        QTRY_COMPARE(label(), QStringLiteral("BTC $64,000.50"));
+        LogCapture log;
+        logind.prepareForSleep(true);
+        logind.prepareForSleep(false);
+        QTRY_COMPARE(log.count("\"macOS wake from sleep\""), 1);
+        QVERIFY(!m_delegate->popover()->isShown());
+        QCOMPARE(label(), QStringLiteral("BTC $64,000.50"));
+    }
+};
+
+QTEST_MAIN(TestPanelItem)
+#include "tst_panelitem.moc"

@@ -79,21 +79,22 @@ private Q_SLOTS:
             << "BTC $64,000.50 | ETH $3,200.25";
         QTest::newRow("symbol off") << CoinMap{{"bitcoin", bitcoin()}}
                                     << Settings{true, false, false, "USD"} << none << "$64,000.50";
-        QTest::newRow("currency off") << CoinMap{{"bitcoin", bitcoin()}}
-                                      << Settings{false, true, false, "USD"} << none
-                                      << "BTC 64,000.50";
+        QTest::newRow("currency off")
+            << CoinMap{{"bitcoin", bitcoin()}} << Settings{false, true, false, "USD"} << none
+            << "BTC 64,000.50";
         QTest::newRow("percentage on")
             << CoinMap{{"bitcoin", bitcoin(2.35)}, {"ethereum", ethereum(-0.40)}}
             << Settings{true, true, true, "USD"} << none
             << "BTC $64,000.50 2.35% | ETH $3,200.25 -0.40%";
-        QTest::newRow("no price")
-            << CoinMap{{"bitcoin", coin({{"id", "bitcoin"}, {"symbol", "btc"}})}}
-            << Settings{true, true, true, "USD"} << none << "BTC No Data";
+        QTest::newRow("no price") << CoinMap{{"bitcoin",
+                                              coin({{"id", "bitcoin"}, {"symbol", "btc"}})}}
+                                  << Settings{true, true, true, "USD"} << none << "BTC No Data";
         QTest::newRow("no price, symbol off")
             << CoinMap{{"bitcoin", coin({{"id", "bitcoin"}, {"symbol", "btc"}})}}
             << Settings{true, false, false, "USD"} << none << "No Data";
         QTest::newRow("priced and unpriced")
-            << CoinMap{{"bitcoin", bitcoin()}, {"zcoin", coin({{"id", "zcoin"}, {"symbol", "xzc"}})}}
+            << CoinMap{{"bitcoin", bitcoin()},
+                       {"zcoin", coin({{"id", "zcoin"}, {"symbol", "xzc"}})}}
             << Settings{} << none << "BTC $64,000.50 | XZC No Data";
         QTest::newRow("rates without success keep $")
             << CoinMap{{"bitcoin", bitcoin()}} << Settings{true, true, false, "EUR"}
@@ -144,14 +145,20 @@ private Q_SLOTS:
     void dropsUserPerceivedCharacters_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("separator") << "BTC $1.00 | " << "BTC $1.00";
-        QTest::newRow("four characters") << "a | " << "a";
-        QTest::newRow("three characters stay") << " | " << " | ";
-        QTest::newRow("two characters stay") << "ab" << "ab";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("separator") << "BTC $1.00 | "
+                                   << "BTC $1.00";
+        QTest::newRow("four characters") << "a | "
+                                         << "a";
+        QTest::newRow("three characters stay") << " | "
+                                               << " | ";
+        QTest::newRow("two characters stay") << "ab"
+                                             << "ab";
+        QTest::newRow("empty") << ""
+                               << "";
         // A joined emoji with a combining mark is one character, whatever its length.
         QTest::newRow("clusters") << QString::fromUtf8("x\xF0\x9F\x99\x85\xE2\x80\x8D\xE2\x99\x82"
-                                                       "\xEF\xB8\x8F\xCC\x81" "ab")
+                                                       "\xEF\xB8\x8F\xCC\x81"
+                                                       "ab")
                                   << "x";
         QTest::newRow("a joined emoji is one character")
             << QString::fromUtf8("\xF0\x9F\x99\x85\xE2\x80\x8D\xE2\x99\x82\xEF\xB8\x8F ab")

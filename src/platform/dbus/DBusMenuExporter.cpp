@@ -52,8 +52,8 @@ QVariantMap DBusMenuExporter::propertiesOf(int id, const QStringList &names) con
     return wanted;
 }
 
-uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth,
-                                 const QStringList &propertyNames, DBusMenuLayoutItem &layout) {
+uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
+                                 DBusMenuLayoutItem &layout) {
     layout = DBusMenuLayoutItem{};
     layout.id = parentId;
     layout.properties = propertiesOf(parentId, propertyNames);

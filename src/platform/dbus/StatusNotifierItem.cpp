@@ -20,7 +20,8 @@ StatusNotifierItem::~StatusNotifierItem() {
 }
 
 QString StatusNotifierItem::serviceNameForThisProcess() {
-    return QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
+    return QStringLiteral("org.kde.StatusNotifierItem-%1-1")
+        .arg(QCoreApplication::applicationPid());
 }
 
 bool StatusNotifierItem::exportOn(QDBusConnection connection) {

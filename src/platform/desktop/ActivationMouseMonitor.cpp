@@ -14,8 +14,7 @@ ActivationMouseMonitor::ActivationMouseMonitor(QObject *parent)
 
 ActivationMouseMonitor::~ActivationMouseMonitor() = default;
 
-GlobalMouseMonitor::Handle ActivationMouseMonitor::addGlobalMonitor(quint64 mask,
-                                                                    Handler handler) {
+GlobalMouseMonitor::Handle ActivationMouseMonitor::addGlobalMonitor(quint64 mask, Handler handler) {
     const Handle handle = ++m_lastHandle;
     m_monitors.emplace(handle, Monitor{mask, std::move(handler)});
     return handle;

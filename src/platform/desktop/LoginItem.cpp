@@ -13,8 +13,8 @@ namespace {
 // Quotes an Exec argument as desktop entries want it: in double quotes, with the quote, the
 // backquote, the dollar sign and the backslash escaped by a backslash.
 QString quotedExecArgument(const QString &argument) {
-    static const QString plain = QStringLiteral(
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+");
+    static const QString plain =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+");
     if (!argument.isEmpty() &&
         std::all_of(argument.cbegin(), argument.cend(), [](QChar c) { return plain.contains(c); }))
         return argument;

@@ -47,8 +47,10 @@ QRect PopoverWindow::placement(const QRect &bounds, const QSize &size, const QRe
         y = bounds.top() - gap - size.height();
     if (y < available.top())
         y = std::max(available.top(), bounds.bottom() + 1 + gap);
-    x = std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - size.width()));
-    y = std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - size.height()));
+    x = std::clamp(x, available.left(),
+                   std::max(available.left(), available.right() + 1 - size.width()));
+    y = std::clamp(y, available.top(),
+                   std::max(available.top(), available.bottom() + 1 - size.height()));
     return QRect(QPoint(x, y), size);
 }
 

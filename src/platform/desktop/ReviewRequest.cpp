@@ -19,8 +19,8 @@ void ReviewRequest::request(const QUrl &reviewPage) {
     box->setText(QCoreApplication::translate("ReviewRequest", "Enjoying Quillmore?"));
     box->setInformativeText(QCoreApplication::translate(
         "ReviewRequest", "Would you take a moment to rate it? It helps a lot."));
-    QPushButton *rate = box->addButton(QCoreApplication::translate("ReviewRequest", "Rate Quillmore"),
-                                       QMessageBox::AcceptRole);
+    QPushButton *rate = box->addButton(
+        QCoreApplication::translate("ReviewRequest", "Rate Quillmore"), QMessageBox::AcceptRole);
     box->addButton(QCoreApplication::translate("ReviewRequest", "Not Now"),
                    QMessageBox::RejectRole);
     box->setDefaultButton(rate);

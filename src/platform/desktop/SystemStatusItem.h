@@ -13,9 +13,9 @@ class QSystemTrayIcon;
 class StatusNotifierItem;
 
 // The status item in a real panel. While a StatusNotifierWatcher is on the session bus the item is
-// a StatusNotifierItem, its title the Ayatana label; otherwise it falls back to a tray icon with the
-// title as tool tip. The panel needs something to show: while the title is empty and no image is
-// set, the placeholder icon shows.
+// a StatusNotifierItem, its title the Ayatana label; otherwise it falls back to a tray icon with
+// the title as tool tip. The panel needs something to show: while the title is empty and no image
+// is set, the placeholder icon shows.
 class SystemStatusItem final : public StatusItem {
     Q_OBJECT
 

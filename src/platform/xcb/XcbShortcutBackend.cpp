@@ -205,8 +205,8 @@ void XcbShortcutBackend::ungrabOnServer(const Grab &grab) {
 bool XcbShortcutBackend::grabKey(QKeyCombination key, bool grab) {
     if (!m_connection)
         return false;
-    const auto existing = std::find_if(m_grabs.begin(), m_grabs.end(),
-                                       [&](const Grab &g) { return g.key == key; });
+    const auto existing =
+        std::find_if(m_grabs.begin(), m_grabs.end(), [&](const Grab &g) { return g.key == key; });
     if (!grab) {
         if (existing == m_grabs.end())
             return false;
@@ -225,8 +225,7 @@ bool XcbShortcutBackend::grabKey(QKeyCombination key, bool grab) {
     return true;
 }
 
-bool XcbShortcutBackend::nativeEventFilter(const QByteArray &eventType, void *message,
-                                           qintptr *) {
+bool XcbShortcutBackend::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) {
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);

@@ -2,8 +2,7 @@
 
 #include <QDBusConnectionInterface>
 
-FakeStatusNotifierWatcher::FakeStatusNotifierWatcher(const QString &connectionName,
-                                                     QObject *parent)
+FakeStatusNotifierWatcher::FakeStatusNotifierWatcher(const QString &connectionName, QObject *parent)
     : QObject(parent)
     , m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName)) {}
 
