@@ -56,7 +56,7 @@ void ExchangeRate::handleResponse(const HttpResponse &response, const Completion
         return;
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
-    decoder.decode(*response.body);
+    const QString text = decoder.decode(*response.body);
     if (decoder.hasError()) {
         if (completion)
             completion(QStringLiteral("Response body could not be read as UTF-8 text."),
