@@ -6,8 +6,8 @@
 #include "platform/Clock.h"
 #include "platform/Published.h"
 
-#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -69,8 +69,9 @@ public:
     DispatchTimer *binanceChecker() const { return m_binanceChecker.get(); }
     ConnectivityMonitor *connectivity() const { return m_connectivity.get(); }
 
-    // Latest event per coin, by lower-case symbol.
-    QHash<QString, BinanceMiniTicker> tickerBasket;
+    // Latest event per coin, by lower-case symbol. Read by every display price: an ordered map,
+    // since seeded string hashing costs more than a few comparisons.
+    QMap<QString, BinanceMiniTicker> tickerBasket;
     // Stream names taken to be subscribed on the current socket, in the order added.
     QStringList subscribed;
     // Arrival of the last text frame on any socket of the feed.

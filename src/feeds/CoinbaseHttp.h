@@ -3,7 +3,7 @@
 #include "feeds/CoinbaseHttpTicker.h"
 #include "platform/Clock.h"
 
-#include <QHash>
+#include <QMap>
 #include <QString>
 #include <QUrl>
 
@@ -34,8 +34,8 @@ public:
 
     const QUrl &baseURL() const { return m_baseUrl; }
 
-    // By product id, e.g. BTC-USD.
-    QHash<QString, CoinbaseHttpTicker> tickers;
+    // By product id, e.g. BTC-USD. An ordered map, like the live feed's basket.
+    QMap<QString, CoinbaseHttpTicker> tickers;
 
 private:
     std::unique_ptr<HttpClient> m_http;

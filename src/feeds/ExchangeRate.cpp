@@ -5,9 +5,9 @@
 #include "platform/ServiceEndpoints.h"
 #include "settings/SettingsKeys.h"
 
-#include <QHash>
 #include <QList>
 #include <QLocale>
+#include <QMap>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
@@ -115,7 +115,8 @@ QString currencySymbolFromLocales(const QString &code) {
 
 QString currencySymbol(const QString &code) {
     // Main thread only, like every caller.
-    static QHash<QString, QString> known;
+    // A map: seeded string hashing costs more than the few comparisons here.
+    static QMap<QString, QString> known;
     const auto it = known.constFind(code);
     if (it != known.cend())
         return *it;

@@ -157,7 +157,7 @@ private Q_SLOTS:
         QFETCH(QString, errorLine);
         m_service->setReply(statsPath, 200, stats(R"({"stats_24hour": {"last": "64000.5"}})"));
         fetchOnce();
-        const QHash<QString, CoinbaseHttpTicker> before = m_coinbase->tickers;
+        const QMap<QString, CoinbaseHttpTicker> before = m_coinbase->tickers;
         m_clock.advance(10s);
 
         LogCapture log;
