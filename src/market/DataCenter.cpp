@@ -77,13 +77,7 @@ DataCenter::DataCenter(Services services, QObject *parent)
         [this](const QStringList &ids) { favoriteIdsChanged(ids); }, true);
 }
 
-DataCenter::~DataCenter() {
-    // The monitor aborts its pending probe when it goes, which reports an outcome: it must not
-    // reach this object once its members are gone.
-    m_connectivity->setConnectedHandler({});
-    m_connectivity->setDisconnectedHandler({});
-    delete m_connectivity;
-}
+DataCenter::~DataCenter() = default;
 
 DataCenter *DataCenter::shared() {
     static DataCenter *instance = new DataCenter(defaultServices());
@@ -178,14 +172,13 @@ void DataCenter::onFavoritesResponse(const HttpResponse &response) {
     }
     netwoarkAvailable.set(true);
 
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(*response.body);
-    if (decoder.hasError()) {
+    if (!utf8Text(*response.body)) {
         Log::plain(QStringLiteral("Markets response is not UTF-8 text"));
         return;
     }
     const QStringList favorites = SettingsKeys::favoriteCoins().value();
-    const std::optional<QList<CoinPtr>> coins = Coin::listFromJson(text.toUtf8());
+    // Valid UTF-8: the body maps as it came.
+    const std::optional<QList<CoinPtr>> coins = Coin::listFromJson(*response.body);
     if (!coins)
         return;
 
