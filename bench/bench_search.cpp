@@ -1,6 +1,7 @@
 // The catalogue search: the fuzzy matcher run that a search performs, next to a plain
 // case-insensitive substring scan of the same entries, over a generated 15,000-entry catalogue.
 #include "market/CoinSearchModel.h"
+#include "market/DataCenter.h"
 #include "platform/FuzzyMatcher.h"
 
 #include <benchmark/benchmark.h>
@@ -64,19 +65,9 @@ const QList<CoinSearchModelPtr> &catalogue() {
     return list;
 }
 
-FuzzyMatcher::Options searchOptions() {
-    FuzzyMatcher::Options options;
-    options.location = 0;
-    options.distance = 100;
-    options.threshold = 0.03;
-    options.maxPatternLength = 32;
-    options.caseSensitive = false;
-    return options;
-}
-
 void BM_FuzzySearch(benchmark::State &state) {
     const QString query = queries().at(int(state.range(0)));
-    const FuzzyMatcher matcher(searchOptions());
+    const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
     const QList<CoinSearchModelPtr> &entries = catalogue();
     qsizetype found = 0;
     for (auto _ : state) {

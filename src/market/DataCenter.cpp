@@ -22,16 +22,6 @@ const QString probeText = QStringLiteral(R"({"gecko_says":"(V3) To the Moon!"})"
 // Every change of the search text comes along one path, the setter: one debounce key.
 const QString searchDebounceKey = QStringLiteral("DataCenter.search_text");
 
-FuzzyMatcher::Options searchMatcherOptions() {
-    FuzzyMatcher::Options options;
-    options.location = 0;
-    options.distance = 100;
-    options.threshold = 0.03;
-    options.maxPatternLength = 32;
-    options.caseSensitive = false;
-    return options;
-}
-
 // A list of ids in its debug form: ["bitcoin", "ethereum"].
 QString debugList(const QStringList &ids) {
     QStringList quoted;
@@ -78,6 +68,16 @@ DataCenter::DataCenter(Services services, QObject *parent)
 }
 
 DataCenter::~DataCenter() = default;
+
+FuzzyMatcher::Options DataCenter::searchMatcherOptions() {
+    FuzzyMatcher::Options options;
+    options.location = 0;
+    options.distance = 100;
+    options.threshold = 0.03;
+    options.maxPatternLength = 32;
+    options.caseSensitive = false;
+    return options;
+}
 
 DataCenter *DataCenter::shared() {
     static DataCenter *instance = new DataCenter(defaultServices());

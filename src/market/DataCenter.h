@@ -47,6 +47,9 @@ public:
     ~DataCenter() override;
 
     static DataCenter *shared();
+    // How the catalogue search matches: location 0, distance 100, threshold 0.03, patterns up to
+    // 32 characters, case-insensitive.
+    static FuzzyMatcher::Options searchMatcherOptions();
     static Services defaultServices();
 
     // (Re)starts the polling timer.

@@ -1,3 +1,4 @@
+#include "market/DataCenter.h"
 #include "platform/FuzzyMatcher.h"
 
 #include <QTest>
@@ -5,16 +6,6 @@
 #include <vector>
 
 namespace {
-
-FuzzyMatcher::Options searchOptions() {
-    FuzzyMatcher::Options options;
-    options.location = 0;
-    options.distance = 100;
-    options.threshold = 0.03;
-    options.maxPatternLength = 32;
-    options.caseSensitive = false;
-    return options;
-}
 
 struct Entry {
     std::optional<QString> symbol;
@@ -77,7 +68,7 @@ private Q_SLOTS:
         QFETCH(QString, pattern);
         QFETCH(QString, text);
         QFETCH(std::optional<double>, expected);
-        const FuzzyMatcher matcher(searchOptions());
+        const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
         const std::optional<double> score = matcher.match(pattern, text);
         QCOMPARE(score.has_value(), expected.has_value());
         if (expected)
@@ -110,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(qsizetype, location);
         QFETCH(double, expected);
-        FuzzyMatcher::Options options = searchOptions();
+        FuzzyMatcher::Options options = DataCenter::searchMatcherOptions();
         options.threshold = 0.5;
         options.location = location;
         const FuzzyMatcher matcher(options);
@@ -120,7 +111,7 @@ private Q_SLOTS:
     }
 
     void caseSensitiveWhenAsked() {
-        FuzzyMatcher::Options options = searchOptions();
+        FuzzyMatcher::Options options = DataCenter::searchMatcherOptions();
         options.caseSensitive = true;
         const FuzzyMatcher matcher(options);
         QVERIFY(!matcher.match(u"BTC", u"btc"));
@@ -128,7 +119,7 @@ private Q_SLOTS:
     }
 
     void longPatternIsMatchedOnItsFirst32Characters() {
-        const FuzzyMatcher matcher(searchOptions());
+        const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
         const QString head = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345"); // 32
         QCOMPARE(matcher.prepare(head + QStringLiteral("6789")).length(), 32);
         QCOMPARE(matcher.match(head + QStringLiteral("6789"), head + QStringLiteral("!!")),
@@ -169,7 +160,7 @@ private Q_SLOTS:
     void entryScoreIsTheWeightedAverageOfMatchingProperties() {
         QFETCH(QList<FuzzyProperty>, properties);
         QFETCH(std::optional<double>, expected);
-        const FuzzyMatcher matcher(searchOptions());
+        const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
         const std::optional<double> score = matcher.matchEntry(matcher.prepare(u"btc"), properties);
         QCOMPARE(score.has_value(), expected.has_value());
         if (expected)
@@ -186,7 +177,7 @@ private Q_SLOTS:
             {QStringLiteral("BTC"), std::nullopt},                       // 0
             {std::nullopt, std::nullopt},                                // nothing to search
         };
-        const FuzzyMatcher matcher(searchOptions());
+        const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
         const QList<FuzzyResult> results = matcher.search(u"btc", catalogue, propertiesOf);
         QList<qsizetype> order;
         for (const FuzzyResult &r : results)
@@ -196,7 +187,7 @@ private Q_SLOTS:
 
     void emptyTextGivesNoResults() {
         const std::vector<Entry> catalogue{{QStringLiteral("btc"), QStringLiteral("Bitcoin")}};
-        const FuzzyMatcher matcher(searchOptions());
+        const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
         QVERIFY(matcher.search(u"", catalogue, propertiesOf).isEmpty());
     }
 };
