@@ -1,6 +1,56 @@
 #include "feeds/CoinbaseHttp.h"
 
+#include "platform/HttpClient.h"
+#include "platform/JsonMap.h"
+#include "platform/Log.h"
+#include "platform/NetworkAccess.h"
+#include "platform/ServiceEndpoints.h"
+
+#include <QJsonObject>
+
+CoinbaseHttp::CoinbaseHttp(QNetworkAccessManager *network, QUrl baseUrl, const Clock *clock)
+    : m_http(std::make_unique<HttpClient>(network))
+    , m_baseUrl(std::move(baseUrl))
+    , m_clock(clock ? clock : Clock::system()) {}
+
+CoinbaseHttp::~CoinbaseHttp() = default;
+
 CoinbaseHttp *CoinbaseHttp::shared() {
-    static CoinbaseHttp instance;
-    return &instance;
+    static CoinbaseHttp *instance =
+        new CoinbaseHttp(NetworkAccess::shared(), ServiceEndpoints::coinbaseApi());
+    return instance;
+}
+
+void CoinbaseHttp::fetch() {
+    m_http->get(ServiceEndpoints::join(m_baseUrl, QStringLiteral("/products/stats")),
+                [this](const HttpResponse &response) { onStatsResponse(response); });
+}
+
+void CoinbaseHttp::onStatsResponse(const HttpResponse &response) {
+    Log::debug(QStringLiteral("Update coins from CoinbaseHttp"));
+    if (!response.ok()) {
+        Log::plain(response.error);
+        return;
+    }
+    const std::optional<QJsonValue> body = JsonMap::parseValue(*response.body);
+    if (!body) {
+        Log::plain(QStringLiteral("Response could not be serialized: the body is not JSON."));
+        return;
+    }
+    const Clock::TimePoint now = m_clock->now();
+    const QJsonObject products = body->toObject();
+    for (auto it = products.begin(); it != products.end(); ++it) {
+        const QJsonValue value = it.value();
+        if (value.isObject())
+            tickers.insert(it.key(), CoinbaseHttpTicker::fromJson(JsonMap(value), now));
+        else
+            tickers.remove(it.key());
+    }
+}
+
+std::optional<CoinbaseHttpTicker> CoinbaseHttp::ticker(const QString &symbol) const {
+    const auto it = tickers.constFind(symbol.toUpper() + QStringLiteral("-USD"));
+    if (it == tickers.cend())
+        return std::nullopt;
+    return *it;
 }

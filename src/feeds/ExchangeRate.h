@@ -1,16 +1,62 @@
 #pragma once
 
 #include "feeds/ExchangeRateModel.h"
+#include "platform/SettingsKey.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-// Placeholder of the fiat-rate client until it lands: fetch() sends nothing yet.
+class HttpClient;
+class QNetworkAccessManager;
+struct HttpResponse;
+
+// The fiat-rate client. The last answer and the conversion factor are process-wide; an instance
+// only holds what a request needs (network, service address), so tests can aim one at a fake.
 class ExchangeRate final {
 public:
     using Completion = std::function<void(const std::optional<QString> &error,
                                           const std::optional<ExchangeRateModel> &model)>;
-    static void fetch(Completion completion) { (void)completion; }
+
+    ExchangeRate(QNetworkAccessManager *network, const QUrl &baseUrl);
+    ~ExchangeRate();
+    ExchangeRate(const ExchangeRate &) = delete;
+    ExchangeRate &operator=(const ExchangeRate &) = delete;
+
+    static ExchangeRate *shared();
+
+    // Requests the rates through the shared client; the completion (may be empty) is called on
+    // the main thread.
+    static void fetch(Completion completion);
+    // The same through this client.
+    void request(Completion completion);
+    // The full request address, query included.
+    const QUrl &url() const { return m_url; }
+
+    // Sets `model` from a response and calls the completion.
+    static void handleResponse(const HttpResponse &response, const Completion &completion);
+
+    // The last rates answer; absent until one arrives, absent again after a body that is not
+    // JSON.
+    static std::optional<ExchangeRateModel> &model();
+    static const SettingsKey<QString> &fiatCurrency();
+    // The factor by which a USD amount is multiplied: the chosen currency's rate, else 1.
+    static float rate();
+    // The sign shown before prices: the chosen currency's symbol once an answer with a
+    // "success" member is held, "$" otherwise.
+    static QString currencySign();
+
+private:
+    std::unique_ptr<HttpClient> m_http;
+    QUrl m_url;
 };
+
+// The symbol of an ISO 4217 currency code in the platform's locale data: a one-character symbol
+// wins at once, else the shortest (the first met among equal lengths), else the empty text.
+// The locale data never changes while the program runs, so each code's answer is kept.
+QString currencySymbol(const QString &code);
+// The walk over every locale itself, without keeping the answer.
+QString currencySymbolFromLocales(const QString &code);

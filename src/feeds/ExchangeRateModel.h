@@ -1,14 +1,22 @@
 #pragma once
 
+#include "platform/JsonMap.h"
+
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 
 #include <optional>
 
-// Placeholder of the fiat rates table until the rates client lands.
+// The fiat rates table of the rate service (base USD): units of each currency per US dollar.
 struct ExchangeRateModel {
     std::optional<bool> success;
     std::optional<QString> base;
     std::optional<QString> date;
-    std::optional<QMap<QString, double>> rates;
+    QMap<QString, float> rates; // by ISO 4217 code as the service writes it, e.g. EUR
+
+    // Never fails; a "rates" object with any member that is not a number leaves `rates` empty.
+    static ExchangeRateModel fromJson(const JsonMap &json);
+    // Nothing when the text is not a JSON object.
+    static std::optional<ExchangeRateModel> fromJsonText(const QByteArray &text);
 };

@@ -1,5 +1,13 @@
 #include "market/Coin.h"
 
+#include "feeds/Binance.h"
+#include "feeds/CoinbaseHttp.h"
+#include "feeds/ExchangeRate.h"
+#include "platform/Clock.h"
+
+#include <charconv>
+#include <chrono>
+
 Coin::Coin() {
     numberFormatter.setMinimumFractionDigits(2);
     numberFormatter.setMaximumFractionDigits(8);
@@ -55,4 +63,75 @@ void Coin::readJSON(const JsonMap &json) {
         sparkline_available = false;
         sparkline_color = SparklineColor::Red;
     }
+}
+
+namespace {
+
+constexpr std::chrono::minutes freshFor{1};
+
+bool isFresh(Clock::TimePoint createdAt, Clock::TimePoint now) {
+    return createdAt + freshFor > now;
+}
+
+// A price text in the C locale's form, the whole text one number.
+std::optional<float> parsePrice(const QString &text) {
+    const QByteArray bytes = text.toLatin1();
+    if (text.isEmpty() || bytes.size() != text.size())
+        return std::nullopt;
+    float value = 0;
+    const char *end = bytes.constData() + bytes.size();
+    const auto result = std::from_chars(bytes.constData(), end, value);
+    if (result.ec != std::errc() || result.ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<QString> Coin::displayPrice() {
+    static const PriceSources shared{
+        [] { return static_cast<const Binance *>(Binance::shared()); },
+        [] { return static_cast<const CoinbaseHttp *>(CoinbaseHttp::shared()); },
+        [] { return ExchangeRate::rate(); }, Clock::system()};
+    return displayPrice(shared);
+}
+
+std::optional<QString> Coin::displayPrice(const PriceSources &sources) {
+    // The live feed exists from the first read on, whatever the coin.
+    const Binance *binance = sources.binance();
+    const Clock::TimePoint now = (sources.clock ? sources.clock : Clock::system())->now();
+
+    std::optional<float> price;
+    // Without a symbol neither live source can be looked up.
+    if (symbol) {
+        const auto entry = binance->tickerBasket.constFind(*symbol);
+        if (entry != binance->tickerBasket.cend() && entry->createdAt && entry->close &&
+            isFresh(*entry->createdAt, now))
+            price = parsePrice(*entry->close);
+        if (!price) {
+            const std::optional<CoinbaseHttpTicker> ticker = sources.coinbase()->ticker(*symbol);
+            if (ticker && ticker->price && isFresh(ticker->createdAt, now))
+                price = parsePrice(*ticker->price);
+        }
+    }
+    if (!price)
+        price = current_price;
+    if (!price)
+        return std::nullopt;
+
+    setFractionDigits(*price);
+    const float value = *price * sources.rate();
+    return numberFormatter.format(value);
+}
+
+void Coin::setFractionDigits(float price) {
+    int digits = 2;
+    if (price < 0.0001f)
+        digits = 8;
+    else if (price < 0.01f)
+        digits = 6;
+    else if (price < 1.0f)
+        digits = 4;
+    numberFormatter.setMinimumFractionDigits(digits);
+    numberFormatter.setMaximumFractionDigits(digits);
 }

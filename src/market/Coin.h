@@ -6,8 +6,13 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class Binance;
+class Clock;
+class CoinbaseHttp;
 
 // The sparkline's colour: the plain red of a falling week, the plain green of any other.
 enum class SparklineColor { Red, Green };
@@ -28,6 +33,23 @@ public:
     static std::optional<QList<std::shared_ptr<Coin>>> listFromJson(const QByteArray &text);
 
     void readJSON(const JsonMap &json);
+
+    // Where a display price comes from. The shared feeds, the fiat factor and the system clock
+    // unless a test gives its own.
+    struct PriceSources {
+        std::function<const Binance *()> binance;
+        std::function<const CoinbaseHttp *()> coinbase;
+        std::function<float()> rate;
+        const Clock *clock = nullptr;
+    };
+
+    // The price as shown, without currency sign: the live price under a minute old (the
+    // exchange stream first, then the fallback), else the market price, converted into the
+    // chosen fiat currency. Nothing when no source has a price. Sets the formatter's digits.
+    std::optional<QString> displayPrice();
+    std::optional<QString> displayPrice(const PriceSources &sources);
+    // Sets the formatter's minimum and maximum fraction digits from a USD price.
+    void setFractionDigits(float price);
 
     NumberFormatter numberFormatter;
 

@@ -4,6 +4,7 @@
 #include "feeds/CoinbaseHttp.h"
 #include "market/MarketLists.h"
 #include "platform/ConnectivityMonitor.h"
+#include "platform/Debouncer.h"
 #include "platform/DispatchTimer.h"
 #include "platform/Log.h"
 #include "platform/NetworkAccess.h"
@@ -18,6 +19,27 @@ namespace {
 
 const QString probeText = QStringLiteral(R"({"gecko_says":"(V3) To the Moon!"})");
 
+// Every change of the search text comes along one path, the setter: one debounce key.
+const QString searchDebounceKey = QStringLiteral("DataCenter.search_text");
+
+// A list of ids in its debug form: ["bitcoin", "ethereum"].
+QString debugList(const QStringList &ids) {
+    QStringList quoted;
+    quoted.reserve(ids.size());
+    for (const QString &id : ids)
+        quoted.append(Log::quoted(id));
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// The body as UTF-8 text, or nothing when it is not.
+std::optional<QString> utf8Text(const QByteArray &body) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(body);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace
 
 DataCenter::DataCenter(Services services, QObject *parent)
@@ -29,8 +51,10 @@ DataCenter::DataCenter(Services services, QObject *parent)
     , searching_coins({}, [this] { Q_EMIT objectWillChange(); })
     , searchResultsWrapper({}, [this] { Q_EMIT objectWillChange(); })
     , search_text(QString(), [this] { Q_EMIT objectWillChange(); })
+    , searchMatcher(searchMatcherOptions())
     , m_services(std::move(services))
-    , m_http(new HttpClient(m_services.network, this)) {
+    , m_http(new HttpClient(m_services.network, this))
+    , m_debouncer(new Debouncer(this)) {
     m_connectivity = new ConnectivityMonitor(
         m_services.network,
         ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/ping")), probeText,
@@ -44,6 +68,16 @@ DataCenter::DataCenter(Services services, QObject *parent)
 }
 
 DataCenter::~DataCenter() = default;
+
+FuzzyMatcher::Options DataCenter::searchMatcherOptions() {
+    FuzzyMatcher::Options options;
+    options.location = 0;
+    options.distance = 100;
+    options.threshold = 0.03;
+    options.maxPatternLength = 32;
+    options.caseSensitive = false;
+    return options;
+}
 
 DataCenter *DataCenter::shared() {
     static DataCenter *instance = new DataCenter(defaultServices());
@@ -138,14 +172,13 @@ void DataCenter::onFavoritesResponse(const HttpResponse &response) {
     }
     netwoarkAvailable.set(true);
 
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(*response.body);
-    if (decoder.hasError()) {
+    if (!utf8Text(*response.body)) {
         Log::plain(QStringLiteral("Markets response is not UTF-8 text"));
         return;
     }
     const QStringList favorites = SettingsKeys::favoriteCoins().value();
-    const std::optional<QList<CoinPtr>> coins = Coin::listFromJson(text.toUtf8());
+    // Valid UTF-8: the body maps as it came.
+    const std::optional<QList<CoinPtr>> coins = Coin::listFromJson(*response.body);
     if (!coins)
         return;
 
@@ -194,10 +227,211 @@ void DataCenter::fetchExchangeRate() {
         });
 }
 
+void DataCenter::addFavorite(const CoinSearchModel &coin) {
+    if (!coin.id)
+        return;
+    QStringList favorites = SettingsKeys::favoriteCoins().value();
+    if (favorites.contains(*coin.id))
+        return;
+    favorites.append(*coin.id);
+    // The favourites-key handler sees an id without a record and requests the markets.
+    SettingsKeys::favoriteCoins().setValue(favorites);
+}
+
+void DataCenter::removeFavorite(const CoinPtr &coin) {
+    if (!coin || !coin->id)
+        return;
+    const QString id = *coin->id;
+    std::optional<QString> pinned;
+    const QList<CoinPtr> snapshot = favoriteCoins();
+    for (const CoinPtr &record : snapshot) {
+        if (record->id == id) {
+            if (favoriteCoins().size() == 1) {
+                Log::debug(QStringLiteral("Error: can not remove the only one"));
+                return;
+            }
+            // By the record, not by its position in the snapshot: with two records of one id
+            // the positions shift after the first removal.
+            favoriteCoins.modify([&](QList<CoinPtr> &list) { list.removeOne(record); });
+            statusbar_coins.modify([&](CoinMap &map) { map.remove(id); });
+        }
+        if (statusbar_coins().isEmpty() && !favoriteCoins().isEmpty()) {
+            const CoinPtr first = favoriteCoins().first();
+            if (first->id) {
+                statusbar_coins.modify([&](CoinMap &map) { map.insert(*first->id, first); });
+                pinned = *first->id;
+            }
+        }
+    }
+
+    QStringList favorites = SettingsKeys::favoriteCoins().value();
+    favorites.removeAll(id);
+    SettingsKeys::favoriteCoins().setValue(favorites);
+
+    QStringList pins = SettingsKeys::statusbarIds().value();
+    pins.removeAll(id);
+    if (pinned)
+        pins.append(*pinned);
+    SettingsKeys::statusbarIds().setValue(pins);
+}
+
+void DataCenter::moveToTop(const CoinPtr &coin) {
+    if (!coin || !coin->id)
+        return;
+    const QString id = *coin->id;
+    QStringList favorites = SettingsKeys::favoriteCoins().value();
+    if (!favorites.contains(id))
+        return;
+    favorites.removeAll(id);
+    favorites.prepend(id);
+    SettingsKeys::favoriteCoins().setValue(favorites);
+
+    const QList<CoinPtr> &records = favoriteCoins();
+    const auto it = std::find_if(records.cbegin(), records.cend(),
+                                 [&](const CoinPtr &record) { return record->id == id; });
+    // An id without a record (its market data has not come yet) moves in the list only.
+    if (it != records.cend()) {
+        const qsizetype position = it - records.cbegin();
+        favoriteCoins.modify([&](QList<CoinPtr> &list) { list.move(position, 0); });
+    }
+    Log::plain(debugList(favorites));
+}
+
+void DataCenter::toggleStatusBar(const CoinPtr &coin) {
+    if (!coin || !coin->id)
+        return;
+    const QString id = *coin->id;
+    QStringList pins = SettingsKeys::statusbarIds().value();
+    if (statusbar_coins().contains(id)) {
+        statusbar_coins.modify([&](CoinMap &map) { map.remove(id); });
+        pins.removeAll(id);
+    } else {
+        statusbar_coins.modify([&](CoinMap &map) { map.insert(id, coin); });
+        pins.append(id);
+    }
+    SettingsKeys::statusbarIds().setValue(pins);
+}
+
+void DataCenter::setSearchText(const QString &text) {
+    search_text.set(text);
+    if (coinList().isEmpty()) {
+        fetchSearchList();
+        return;
+    }
+    m_debouncer->debounce(searchDebounceKey, searchDelay, [this] { performSearch(); });
+}
+
+void DataCenter::performSearch() {
+    const QList<CoinSearchModelPtr> catalogue = coinList();
+    const QList<FuzzyResult> results =
+        searchMatcher.search(search_text(), catalogue, [](const CoinSearchModelPtr &entry) {
+            return entry ? entry->searchableProperties() : std::array<FuzzyProperty, 2>{};
+        });
+    QList<CoinSearchModelPtr> found;
+    found.reserve(results.size());
+    for (const FuzzyResult &result : results)
+        found.append(catalogue.at(result.index));
+    searching_coins.set(found);
+
+    searchResultsWrapper.set({});
+    for (const CoinSearchModelPtr &entry : searching_coins()) {
+        SearchWrapper wrapper{entry, entry->id.value_or(QString())};
+        searchResultsWrapper.modify([&](QList<SearchWrapper> &rows) { rows.append(wrapper); });
+    }
+}
+
+void DataCenter::fetchCoinDetail() {
+    Log::debug(QStringLiteral("fetching"));
+    coin_detail.set(std::nullopt);
+    const quint64 request = ++m_coinDetailRequest;
+    // The id goes out as one path segment, whatever characters it holds.
+    const QString id = coin_detail_id.value_or(QString());
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String("..")) {
+        Log::plain(QStringLiteral("No coin to fetch the detail of"));
+        return;
+    }
+    QUrl url = ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/coins/"));
+    url.setPath(url.path(QUrl::FullyEncoded) + QString::fromLatin1(QUrl::toPercentEncoding(id)),
+                QUrl::StrictMode);
+    m_http->get(url,
+                {{QStringLiteral("tickers"), true},
+                 {QStringLiteral("market_data"), true},
+                 {QStringLiteral("community_data"), true},
+                 {QStringLiteral("sparkline"), true}},
+                [this, request](const HttpResponse &response) {
+                    // Only the answer to the latest request may fill the detail.
+                    if (request == m_coinDetailRequest)
+                        onCoinDetailResponse(response);
+                });
+}
+
+void DataCenter::onCoinDetailResponse(const HttpResponse &response) {
+    if (!response.ok()) {
+        Log::plain(response.error);
+        return;
+    }
+    const std::optional<QString> text = utf8Text(*response.body);
+    const std::optional<JsonMap> json =
+        text ? JsonMap::parseObject(text->toUtf8()) : std::optional<JsonMap>();
+    if (!json) {
+        Log::plain(QStringLiteral("Coin detail answer is not a coin record"));
+        return;
+    }
+    coin_detail.set(CoinDetail::fromJson(*json));
+}
+
 void DataCenter::fetchExchanges() {
-    // Filled in with the exchange records.
+    m_http->get(
+        ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/exchanges")),
+        {{QStringLiteral("per_page"), 250}, {QStringLiteral("page"), 1}},
+        [this](const HttpResponse &response) { onExchangesResponse(response); });
+}
+
+void DataCenter::onExchangesResponse(const HttpResponse &response) {
+    if (!response.ok()) {
+        Log::plain(response.error);
+        return;
+    }
+    const std::optional<QString> text = utf8Text(*response.body);
+    std::optional<QList<Exchange>> list =
+        text ? Exchange::listFromJson(text->toUtf8()) : std::optional<QList<Exchange>>();
+    if (!list) {
+        Log::plain(QStringLiteral("Exchange list answer is not a list of exchanges"));
+        return;
+    }
+    exchanges() = std::move(*list);
+    Log::debug(QStringLiteral("top250 exchanges get"));
 }
 
 void DataCenter::fetchSearchList() {
-    // Filled in with the catalogue records.
+    QUrl url = ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/search"));
+    url.setQuery(QStringLiteral("locale=en"));
+    m_http->get(url, [this](const HttpResponse &response) { onSearchListResponse(response); });
+}
+
+void DataCenter::onSearchListResponse(const HttpResponse &response) {
+    const auto failed = [](const QString &error) {
+        Log::debug(QStringLiteral("Fetch Search Got Error!!!"));
+        Log::plain(error);
+    };
+    if (!response.ok()) {
+        failed(response.error);
+        return;
+    }
+    const std::optional<QJsonValue> json = JsonMap::parseValue(*response.body);
+    const QJsonValue coins = json && json->isObject()
+                                 ? json->toObject().value(QStringLiteral("coins"))
+                                 : QJsonValue(QJsonValue::Undefined);
+    if (!coins.isArray()) {
+        failed(QStringLiteral("Search list answer has no list of coins"));
+        return;
+    }
+    std::optional<QList<CoinSearchModelPtr>> list =
+        CoinSearchModel::listFromJson(JsonMap::toPrettyText(coins));
+    if (!list) {
+        failed(QStringLiteral("Search list answer has no list of coins"));
+        return;
+    }
+    coinList() = std::move(*list);
+    Log::debug(QStringLiteral("Fetch Search List Finished"));
 }

@@ -4,7 +4,9 @@
 #include "market/Coin.h"
 #include "market/CoinDetail.h"
 #include "market/CoinSearchModel.h"
+#include "market/SearchWrapper.h"
 #include "platform/Cancellable.h"
+#include "platform/FuzzyMatcher.h"
 #include "platform/HttpClient.h"
 #include "platform/Published.h"
 
@@ -14,10 +16,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 class ConnectivityMonitor;
+class Debouncer;
 class DispatchTimer;
 class QNetworkAccessManager;
 
@@ -43,6 +47,9 @@ public:
     ~DataCenter() override;
 
     static DataCenter *shared();
+    // How the catalogue search matches: location 0, distance 100, threshold 0.03, patterns up to
+    // 32 characters, case-insensitive.
+    static FuzzyMatcher::Options searchMatcherOptions();
     static Services defaultServices();
 
     // (Re)starts the polling timer.
@@ -55,9 +62,31 @@ public:
     Published<bool> netwoarkAvailable;
     Published<std::optional<CoinDetail>> coin_detail;
     std::optional<QString> coin_detail_id;
-    Published<QList<CoinSearchModel>> searching_coins;
+    Published<QList<CoinSearchModelPtr>> searching_coins;
     Published<QList<SearchWrapper>> searchResultsWrapper;
+    // Written through setSearchText(), which also starts the search.
     Published<QString> search_text;
+
+    // The fuzzy matcher of the catalogue search.
+    const FuzzyMatcher searchMatcher;
+    // How long the search waits for the typing to pause.
+    static constexpr std::chrono::milliseconds searchDelay{1000};
+
+    // The user's edits of the favourites and pins. The last favourite cannot be removed, and no
+    // removal leaves the status bar without a pinned coin while a favourite remains.
+    void addFavorite(const CoinSearchModel &coin);
+    void removeFavorite(const CoinPtr &coin);
+    void moveToTop(const CoinPtr &coin);
+    void toggleStatusBar(const CoinPtr &coin);
+
+    // Stores the search text and searches the catalogue once the typing pauses; while the
+    // catalogue is missing it requests the catalogue instead.
+    void setSearchText(const QString &text);
+    // Searches the catalogue for the search text and publishes the results.
+    void performSearch();
+
+    // Requests the detail of coin_detail_id; the detail is cleared first.
+    void fetchCoinDetail();
 
     // The catalogue, exchange-list and rate requests that fill the process-wide lists.
     void fetchExchanges();
@@ -81,11 +110,16 @@ private:
     void favoriteIdsChanged(const QStringList &ids);
     void onTimerTick();
     void onFavoritesResponse(const HttpResponse &response);
+    void onCoinDetailResponse(const HttpResponse &response);
+    void onSearchListResponse(const HttpResponse &response);
+    void onExchangesResponse(const HttpResponse &response);
 
     Services m_services;
     HttpClient *m_http = nullptr;
     ConnectivityMonitor *m_connectivity = nullptr;
     DispatchTimer *m_priceUpdateTimer = nullptr;
+    Debouncer *m_debouncer = nullptr;
+    quint64 m_coinDetailRequest = 0;
     Cancellable m_favoriteCoinsUpdate;
     Cancellable m_frequencyCancellable;
 };

@@ -1,7 +1,7 @@
 #include "market/MarketLists.h"
 
-QList<CoinSearchModel> &coinList() {
-    static QList<CoinSearchModel> list;
+QList<CoinSearchModelPtr> &coinList() {
+    static QList<CoinSearchModelPtr> list;
     return list;
 }
 

@@ -10,6 +10,6 @@
 
 // The three process-wide lists: plain variables, not published. Filled when missing by the data
 // center and by each opening of the popup.
-QList<CoinSearchModel> &coinList();
+QList<CoinSearchModelPtr> &coinList();
 QList<Exchange> &exchanges();
 std::optional<ExchangeRateModel> &exchangeRate();

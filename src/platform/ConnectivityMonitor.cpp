@@ -38,8 +38,11 @@ ConnectivityMonitor::ConnectivityMonitor(QNetworkAccessManager *network, QUrl pr
 }
 
 ConnectivityMonitor::~ConnectivityMonitor() {
-    if (m_pending)
+    // Aborting finishes the reply at once: it must not report to a monitor that is going away.
+    if (m_pending) {
+        m_pending->disconnect(this);
         m_pending->abort();
+    }
 }
 
 void ConnectivityMonitor::setFallbackInterval(std::chrono::milliseconds interval) {

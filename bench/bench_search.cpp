@@ -1,0 +1,112 @@
+// The catalogue search: the fuzzy matcher run that a search performs, next to a plain
+// case-insensitive substring scan of the same entries, over a generated 15,000-entry catalogue.
+#include "market/CoinSearchModel.h"
+#include "market/DataCenter.h"
+#include "platform/FuzzyMatcher.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QList>
+#include <QString>
+
+#include <random>
+
+namespace {
+
+const QStringList &queries() {
+    static const QStringList list{QStringLiteral("b"), QStringLiteral("dog"),
+                                  QStringLiteral("protocol")};
+    return list;
+}
+
+// Symbols of 2 to 6 characters and names of one to three words, with the words and suffixes
+// that catalogue names are made of, in a fixed pseudo-random order.
+QList<CoinSearchModelPtr> makeCatalogue(int size) {
+    static const QStringList syllables{"bit", "eth", "doge", "sol",   "ka",  "lu", "nex", "ter",
+                                       "mo",  "ra",  "zen",  "chain", "fi",  "ve", "xo",  "pan",
+                                       "cro", "ada", "shi",  "ba",    "ton", "li", "qu",  "mi"};
+    static const QStringList suffixes{"",          "",         "",     " Token",   " Coin",
+                                      " Protocol", " Finance", " Inu", " Network", " Swap",
+                                      " DAO",      " Wrapped", " Dog", " Classic"};
+    std::mt19937 random(20240611);
+    const auto pick = [&](const QStringList &from) { return from.at(int(random() % from.size())); };
+    QList<CoinSearchModelPtr> catalogue;
+    catalogue.reserve(size);
+    for (int i = 0; i < size; ++i) {
+        QString word;
+        const int parts = 1 + int(random() % 3);
+        for (int p = 0; p < parts; ++p)
+            word += pick(syllables);
+        word[0] = word[0].toUpper();
+        QString name = word;
+        if (random() % 4 == 0) {
+            QString second = pick(syllables) + pick(syllables);
+            second[0] = second[0].toUpper();
+            name += QLatin1Char(' ') + second;
+        }
+        name += pick(suffixes);
+        const int symbolLength = 2 + int(random() % 5);
+        QString symbol;
+        for (int s = 0; s < symbolLength; ++s)
+            symbol += QChar(u'A' + char16_t(random() % 26));
+
+        auto entry = std::make_shared<CoinSearchModel>();
+        entry->id = name.toLower().replace(QLatin1Char(' '), QLatin1Char('-')) + QString::number(i);
+        entry->symbol = symbol;
+        entry->name = name;
+        entry->market_cap_rank = i + 1;
+        catalogue.append(entry);
+    }
+    return catalogue;
+}
+
+const QList<CoinSearchModelPtr> &catalogue() {
+    static const QList<CoinSearchModelPtr> list = makeCatalogue(15000);
+    return list;
+}
+
+void BM_FuzzySearch(benchmark::State &state) {
+    const QString query = queries().at(int(state.range(0)));
+    const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
+    const QList<CoinSearchModelPtr> &entries = catalogue();
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const QList<FuzzyResult> results =
+            matcher.search(query, entries, [](const CoinSearchModelPtr &entry) {
+                return entry->searchableProperties();
+            });
+        QList<CoinSearchModelPtr> matched;
+        matched.reserve(results.size());
+        for (const FuzzyResult &result : results)
+            matched.append(entries.at(result.index));
+        found = matched.size();
+        benchmark::DoNotOptimize(matched);
+    }
+    state.counters["results"] = double(found);
+    state.SetLabel(query.toStdString());
+}
+
+void BM_SubstringScan(benchmark::State &state) {
+    const QString query = queries().at(int(state.range(0)));
+    const QList<CoinSearchModelPtr> &entries = catalogue();
+    qsizetype found = 0;
+    for (auto _ : state) {
+        QList<CoinSearchModelPtr> matched;
+        for (const CoinSearchModelPtr &entry : entries) {
+            if ((entry->symbol && entry->symbol->contains(query, Qt::CaseInsensitive)) ||
+                (entry->name && entry->name->contains(query, Qt::CaseInsensitive)))
+                matched.append(entry);
+        }
+        found = matched.size();
+        benchmark::DoNotOptimize(matched);
+    }
+    state.counters["results"] = double(found);
+    state.SetLabel(query.toStdString());
+}
+
+} // namespace
+
+BENCHMARK(BM_FuzzySearch)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SubstringScan)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,126 @@
+#include "feeds/ExchangeRate.h"
+
+#include "platform/HttpClient.h"
+#include "platform/NetworkAccess.h"
+#include "platform/ServiceEndpoints.h"
+#include "settings/SettingsKeys.h"
+
+#include <QList>
+#include <QLocale>
+#include <QMap>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace {
+
+// Length in user-perceived characters.
+qsizetype characterCount(const QString &text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+ExchangeRate::ExchangeRate(QNetworkAccessManager *network, const QUrl &baseUrl)
+    : m_http(std::make_unique<HttpClient>(network))
+    , m_url(HttpClient::withQuery(ServiceEndpoints::join(baseUrl, QStringLiteral("/latest")),
+                                  {{QStringLiteral("base"), QStringLiteral("usd")}})) {}
+
+ExchangeRate::~ExchangeRate() = default;
+
+ExchangeRate *ExchangeRate::shared() {
+    static ExchangeRate *instance =
+        new ExchangeRate(NetworkAccess::shared(), ServiceEndpoints::exchangeRates());
+    return instance;
+}
+
+void ExchangeRate::fetch(Completion completion) {
+    shared()->request(std::move(completion));
+}
+
+void ExchangeRate::request(Completion completion) {
+    m_http->get(m_url, [completion = std::move(completion)](const HttpResponse &response) {
+        handleResponse(response, completion);
+    });
+}
+
+void ExchangeRate::handleResponse(const HttpResponse &response, const Completion &completion) {
+    if (!response.ok()) {
+        if (completion)
+            completion(response.error, std::nullopt);
+        return;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(*response.body);
+    if (decoder.hasError()) {
+        if (completion)
+            completion(QStringLiteral("Response body could not be read as UTF-8 text."),
+                       std::nullopt);
+        return;
+    }
+    model() = ExchangeRateModel::fromJsonText(*response.body);
+    if (completion)
+        completion(std::nullopt, model());
+}
+
+std::optional<ExchangeRateModel> &ExchangeRate::model() {
+    static std::optional<ExchangeRateModel> last;
+    return last;
+}
+
+const SettingsKey<QString> &ExchangeRate::fiatCurrency() {
+    return SettingsKeys::fiatCurrency();
+}
+
+float ExchangeRate::rate() {
+    const std::optional<ExchangeRateModel> &table = model();
+    if (!table)
+        return 1;
+    const auto it = table->rates.constFind(fiatCurrency().value());
+    return it == table->rates.cend() ? 1.0f : *it;
+}
+
+QString ExchangeRate::currencySign() {
+    const std::optional<ExchangeRateModel> &table = model();
+    if (table && table->success)
+        return currencySymbol(fiatCurrency().value());
+    return QStringLiteral("$");
+}
+
+QString currencySymbolFromLocales(const QString &code) {
+    QList<QString> candidates;
+    const QList<QLocale> locales =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    for (const QLocale &locale : locales) {
+        const QString iso = locale.currencySymbol(QLocale::CurrencyIsoCode);
+        if (iso.isEmpty() || iso != code)
+            continue;
+        const QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
+        if (symbol.isEmpty())
+            continue;
+        if (characterCount(symbol) == 1)
+            return symbol;
+        candidates.append(symbol);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const QString &a, const QString &b) {
+        return characterCount(a) < characterCount(b);
+    });
+    return candidates.isEmpty() ? QString() : candidates.first();
+}
+
+QString currencySymbol(const QString &code) {
+    // Main thread only, like every caller.
+    // A map: seeded string hashing costs more than the few comparisons here.
+    static QMap<QString, QString> known;
+    const auto it = known.constFind(code);
+    if (it != known.cend())
+        return *it;
+    const QString symbol = currencySymbolFromLocales(code);
+    known.insert(code, symbol);
+    return symbol;
+}

@@ -1,0 +1,32 @@
+#include "feeds/ExchangeRateModel.h"
+
+ExchangeRateModel ExchangeRateModel::fromJson(const JsonMap &json) {
+    ExchangeRateModel model;
+    model.success = json.boolean(QStringLiteral("success"));
+    model.base = json.text(QStringLiteral("base"));
+    model.date = json.text(QStringLiteral("date"));
+    const QJsonValue rates = json.value(QStringLiteral("rates"));
+    if (rates.isObject()) {
+        const QJsonObject object = rates.toObject();
+        QMap<QString, float> table;
+        bool allNumbers = true;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const std::optional<float> rate = JsonMap::toFloat32(it.value());
+            if (!rate) {
+                allNumbers = false;
+                break;
+            }
+            table.insert(it.key(), *rate);
+        }
+        if (allNumbers)
+            model.rates = std::move(table);
+    }
+    return model;
+}
+
+std::optional<ExchangeRateModel> ExchangeRateModel::fromJsonText(const QByteArray &text) {
+    const std::optional<JsonMap> json = JsonMap::parseObject(text);
+    if (!json)
+        return std::nullopt;
+    return fromJson(*json);
+}

@@ -1,0 +1,102 @@
+#include "market/CoinSearchModel.h"
+
+#include "market/RecordHash.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+const QString kSymbol = QStringLiteral("symbol");
+const QString kName = QStringLiteral("name");
+const QString kRank = QStringLiteral("market_cap_rank");
+const QString kThumb = QStringLiteral("thumb");
+const QString kLarge = QStringLiteral("large");
+
+std::optional<QStringView> view(const std::optional<QString> &text) {
+    if (!text)
+        return std::nullopt;
+    return QStringView(*text);
+}
+
+} // namespace
+
+std::shared_ptr<CoinSearchModel> CoinSearchModel::fromJson(const JsonMap &json) {
+    auto entry = std::make_shared<CoinSearchModel>();
+    entry->readJSON(json);
+    return entry;
+}
+
+std::optional<QList<CoinSearchModelPtr>> CoinSearchModel::listFromJson(const QByteArray &text) {
+    return mapJsonList<CoinSearchModelPtr>(text, &CoinSearchModel::fromJson);
+}
+
+void CoinSearchModel::readJSON(const JsonMap &json) {
+    id = json.text(kId);
+    symbol = json.text(kSymbol);
+    name = json.text(kName);
+    market_cap_rank = json.int64(kRank);
+    thumb = json.text(kThumb);
+    large = json.text(kLarge);
+}
+
+std::array<FuzzyProperty, 2> CoinSearchModel::searchableProperties() const {
+    return {FuzzyProperty{view(symbol), 0.5}, FuzzyProperty{view(name), 0.5}};
+}
+
+QJsonObject CoinSearchModel::toJson() const {
+    QJsonObject object;
+    if (id)
+        object.insert(kId, *id);
+    if (symbol)
+        object.insert(kSymbol, *symbol);
+    if (name)
+        object.insert(kName, *name);
+    if (market_cap_rank)
+        object.insert(kRank, *market_cap_rank);
+    if (thumb)
+        object.insert(kThumb, *thumb);
+    if (large)
+        object.insert(kLarge, *large);
+    return object;
+}
+
+std::optional<CoinSearchModelPtr> CoinSearchModel::fromStoredJson(const QJsonValue &value) {
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    auto entry = std::make_shared<CoinSearchModel>();
+    bool failed = false;
+    const auto text = [&](const QString &key) -> std::optional<QString> {
+        const QJsonValue v = object.value(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        if (!v.isString()) {
+            failed = true;
+            return std::nullopt;
+        }
+        return v.toString();
+    };
+    entry->id = text(kId);
+    entry->symbol = text(kSymbol);
+    entry->name = text(kName);
+    const QJsonValue rank = object.value(kRank);
+    if (!rank.isUndefined() && !rank.isNull()) {
+        const double d = rank.toDouble();
+        if (!rank.isDouble() || std::trunc(d) != d || d < -9223372036854775808.0 ||
+            d >= 9223372036854775808.0)
+            failed = true;
+        else
+            entry->market_cap_rank = rank.toInteger(static_cast<qint64>(d));
+    }
+    entry->thumb = text(kThumb);
+    entry->large = text(kLarge);
+    if (failed)
+        return std::nullopt;
+    return entry;
+}
+
+size_t qHash(const CoinSearchModel &entry, size_t seed) {
+    seed = RecordHash::combine(seed, entry.name);
+    return RecordHash::combine(seed, entry.symbol);
+}

@@ -1,0 +1,10 @@
+#include "platform/Clock.h"
+
+Clock::TimePoint Clock::now() const {
+    return std::chrono::system_clock::now();
+}
+
+const Clock *Clock::system() {
+    static const Clock clock;
+    return &clock;
+}

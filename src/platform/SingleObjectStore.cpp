@@ -1,0 +1,54 @@
+#include "platform/SingleObjectStore.h"
+
+#include "platform/DefaultsStore.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+
+namespace {
+
+const QString objectMember = QStringLiteral("object");
+
+} // namespace
+
+SingleObjectStore::SingleObjectStore(QString identifier)
+    : m_identifier(std::move(identifier)) {}
+
+QString SingleObjectStore::key() const {
+    return m_identifier + QStringLiteral("-single-object");
+}
+
+DefaultsStore *SingleObjectStore::suite() const {
+    return DefaultsStore::suite(m_identifier);
+}
+
+std::optional<QByteArray> SingleObjectStore::data() const {
+    const QVariant stored = suite()->storedValue(key());
+    if (stored.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return stored.toByteArray();
+}
+
+std::optional<QJsonValue> SingleObjectStore::object() const {
+    const std::optional<QByteArray> bytes = data();
+    if (!bytes)
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject wrapper = document.object();
+    if (!wrapper.contains(objectMember))
+        return std::nullopt;
+    return wrapper.value(objectMember);
+}
+
+void SingleObjectStore::save(const QJsonValue &object) {
+    const QJsonObject wrapper{{objectMember, object}};
+    suite()->setValue(key(), QJsonDocument(wrapper).toJson(QJsonDocument::Compact));
+}
+
+void SingleObjectStore::remove() {
+    suite()->clear();
+}

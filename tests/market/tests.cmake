@@ -1,0 +1,6 @@
+add_qt_test(tst_fuzzymatcher SOURCES market/tst_fuzzymatcher.cpp)
+add_qt_test(tst_debouncer SOURCES market/tst_debouncer.cpp)
+add_qt_test(tst_exchange SOURCES market/tst_exchange.cpp)
+add_qt_test(tst_catalogrecords SOURCES market/tst_catalogrecords.cpp)
+add_qt_test(tst_tickersettings SOURCES market/tst_tickersettings.cpp)
+add_qt_test(tst_datacenteredits SOURCES market/tst_datacenteredits.cpp)

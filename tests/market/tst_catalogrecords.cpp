@@ -1,0 +1,236 @@
+#include "market/CoinDetail.h"
+#include "market/CoinSearchModel.h"
+#include "market/ReferralCodes.h"
+#include "market/SearchWrapper.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+namespace {
+
+CoinSearchModelPtr entry(const QByteArray &json) {
+    return CoinSearchModel::fromJson(*JsonMap::parseObject(json));
+}
+
+CoinDetail detail(const QByteArray &json) {
+    return CoinDetail::fromJson(*JsonMap::parseObject(json));
+}
+
+} // namespace
+
+class TestCatalogRecords : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void catalogueEntryMapping() {
+        const CoinSearchModelPtr e =
+            entry("{\"id\":\"bitcoin\",\"symbol\":\"BTC\",\"name\":\"Bitcoin\","
+                  "\"market_cap_rank\":1.9,\"thumb\":\"https://"
+                  "t\",\"large\":7,\"api_symbol\":\"bitcoin\"}");
+        QCOMPARE(e->id, std::optional<QString>("bitcoin"));
+        QCOMPARE(e->symbol, std::optional<QString>("BTC"));
+        QCOMPARE(e->name, std::optional<QString>("Bitcoin"));
+        QCOMPARE(e->market_cap_rank, std::optional<qint64>(1));
+        QCOMPARE(e->thumb, std::optional<QString>("https://t"));
+        QVERIFY(!e->large);
+    }
+
+    void catalogueEntryEqualityById_data() {
+        QTest::addColumn<QByteArray>("a");
+        QTest::addColumn<QByteArray>("b");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("same id, other names")
+            << QByteArray("{\"id\":\"x\",\"name\":\"A\",\"symbol\":\"a\"}")
+            << QByteArray("{\"id\":\"x\",\"name\":\"B\",\"symbol\":\"b\"}") << true;
+        QTest::newRow("other ids, same name and symbol")
+            << QByteArray("{\"id\":\"x\",\"name\":\"A\",\"symbol\":\"a\"}")
+            << QByteArray("{\"id\":\"y\",\"name\":\"A\",\"symbol\":\"a\"}") << false;
+        QTest::newRow("both without id")
+            << QByteArray("{\"name\":\"A\"}") << QByteArray("{\"name\":\"B\"}") << true;
+    }
+    void catalogueEntryEqualityById() {
+        QFETCH(QByteArray, a);
+        QFETCH(QByteArray, b);
+        QFETCH(bool, equal);
+        QCOMPARE(*entry(a) == *entry(b), equal);
+    }
+
+    void catalogueEntryHashCoversNameAndSymbol() {
+        const CoinSearchModelPtr a = entry("{\"id\":\"x\",\"name\":\"A\",\"symbol\":\"a\"}");
+        const CoinSearchModelPtr sameNames =
+            entry("{\"id\":\"y\",\"name\":\"A\",\"symbol\":\"a\",\"large\":\"l\"}");
+        const CoinSearchModelPtr otherName =
+            entry("{\"id\":\"x\",\"name\":\"B\",\"symbol\":\"a\"}");
+        QCOMPARE(qHash(*a, 5), qHash(*sameNames, 5));
+        QVERIFY(*a == *otherName);
+        QVERIFY(qHash(*a, 5) != qHash(*otherName, 5));
+        // Name and symbol are not interchangeable, nor is an absent name an empty one.
+        QVERIFY(qHash(*entry("{\"name\":\"a\",\"symbol\":\"b\"}"), 5) !=
+                qHash(*entry("{\"name\":\"b\",\"symbol\":\"a\"}"), 5));
+        QVERIFY(qHash(*entry("{\"symbol\":\"a\"}"), 5) !=
+                qHash(*entry("{\"name\":\"\",\"symbol\":\"a\"}"), 5));
+    }
+
+    void searchablePropertiesAreSymbolThenName() {
+        const CoinSearchModelPtr e =
+            entry("{\"id\":\"bitcoin\",\"symbol\":\"BTC\",\"name\":\"Bitcoin\"}");
+        const auto properties = e->searchableProperties();
+        QCOMPARE(properties[0].text->toString(), QStringLiteral("BTC"));
+        QCOMPARE(properties[0].weight, 0.5);
+        QCOMPARE(properties[1].text->toString(), QStringLiteral("Bitcoin"));
+        QCOMPARE(properties[1].weight, 0.5);
+        QVERIFY(!entry("{\"id\":\"x\"}")->searchableProperties()[0].text);
+    }
+
+    void catalogueEntryJsonCoding() {
+        const CoinSearchModelPtr e = entry("{\"id\":\"x\",\"name\":\"X\",\"market_cap_rank\":3}");
+        const QJsonObject json = e->toJson();
+        QCOMPARE(json.keys(), (QStringList{"id", "market_cap_rank", "name"}));
+        const auto decoded = CoinSearchModel::fromStoredJson(json);
+        QVERIFY(decoded);
+        QCOMPARE((*decoded)->id, e->id);
+        QCOMPARE((*decoded)->market_cap_rank, std::optional<qint64>(3));
+        QVERIFY(!(*decoded)->symbol);
+
+        const auto decode = [](const QByteArray &text) {
+            return CoinSearchModel::fromStoredJson(QJsonDocument::fromJson(text).object());
+        };
+        QVERIFY(decode("{\"id\":null,\"symbol\":\"s\"}"));
+        QVERIFY(!decode("{\"id\":1}"));
+        QVERIFY(!decode("{\"market_cap_rank\":\"1\"}"));
+        QVERIFY(!decode("{\"thumb\":false}"));
+    }
+
+    void wrapperEqualityAndHash() {
+        const CoinSearchModelPtr btc = entry("{\"id\":\"bitcoin\",\"symbol\":\"btc\"}");
+        const CoinSearchModelPtr eth = entry("{\"id\":\"ethereum\",\"symbol\":\"eth\"}");
+        const CoinSearchModelPtr noSymbol = entry("{\"id\":\"x\"}");
+        QVERIFY((SearchWrapper{btc, "a"}) == (SearchWrapper{eth, "a"}));
+        QVERIFY(!((SearchWrapper{btc, "a"}) == (SearchWrapper{btc, "b"})));
+        // Without an entry nothing is combined.
+        QCOMPARE(qHash(SearchWrapper{nullptr, "a"}, 11), size_t(11));
+        QCOMPARE(qHash(SearchWrapper{nullptr, "b"}, 11), size_t(11));
+        // With one, only its symbol counts, and an absent symbol is marked.
+        QCOMPARE(qHash(SearchWrapper{btc, "a"}, 11), qHash(SearchWrapper{btc, "z"}, 11));
+        QVERIFY(qHash(SearchWrapper{btc, "a"}, 11) != qHash(SearchWrapper{eth, "a"}, 11));
+        QVERIFY(qHash(SearchWrapper{noSymbol, "a"}, 11) != size_t(11));
+    }
+
+    void descriptionWithoutTags_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("stripped");
+        QTest::newRow("link and line break")
+            << "Read <a href=\"https://x.example\">the paper</a>.<br>Then &amp; more"
+            << "Read the paper.Then &amp; more";
+        QTest::newRow("no tags") << "Plain text\r\nwith lines"
+                                 << "Plain text\r\nwith lines";
+        QTest::newRow("lone opening bracket") << "a < b and c"
+                                              << "a < b and c";
+        QTest::newRow("empty brackets stay") << "a <> b"
+                                             << "a <> b";
+        QTest::newRow("tag over lines") << "x<p\nclass=\"a\">y"
+                                        << "xy";
+    }
+    void descriptionWithoutTags() {
+        QFETCH(QString, description);
+        QFETCH(QString, stripped);
+        const CoinDetail d = CoinDetail::fromJson(
+            JsonMap(QJsonObject{{"description", QJsonObject{{"en", description}}}}));
+        QCOMPARE(d.description, std::optional<QString>(description));
+        QCOMPARE(d.description_without_htmltags, std::optional<QString>(stripped));
+    }
+
+    void detailMapping() {
+        const CoinDetail d =
+            detail("{\"id\":\"bitcoin\",\"symbol\":\"btc\",\"name\":\"Bitcoin\","
+                   "\"categories\":[\"Cryptocurrency\",\"Layer 1\"],"
+                   "\"links\":{\"homepage\":[\"https://"
+                   "bitcoin.org\",\"\",\"\"],\"blockchain_site\":[\"a\",null],"
+                   "\"twitter_screen_name\":\"bitcoin\",\"subreddit_url\":\"https://reddit\","
+                   "\"repos_url\":{\"github\":[\"https://github.com/bitcoin/bitcoin\"]}},"
+                   "\"image\":{\"large\":\"L\",\"small\":\"S\",\"thumb\":\"T\"},"
+                   "\"market_data\":{\"market_cap_rank\":1,\"total_value_locked\":null,"
+                   "\"mcap_to_tvl_ratio\":0.42,\"market_cap\":{\"usd\":1.2e12},"
+                   "\"circulating_supply\":19000000.7,\"max_supply\":null},"
+                   "\"tickers\":[{\"coin_id\":\"bitcoin\",\"base\":\"BTC\",\"target\":\"USDT\","
+                   "\"market\":{\"name\":\"Binance\"},\"trade_url\":\"https://b\"}]}");
+        QCOMPARE(d.categories, std::optional<QStringList>({"Cryptocurrency", "Layer 1"}));
+        QCOMPARE(d.homepage, std::optional<QStringList>({"https://bitcoin.org", "", ""}));
+        QVERIFY(!d.blockchain_site);
+        QCOMPARE(d.twitter, std::optional<QString>("bitcoin"));
+        QCOMPARE(d.github,
+                 std::optional<QStringList>(QStringList{"https://github.com/bitcoin/bitcoin"}));
+        QCOMPARE(d.image_large, std::optional<QString>("L"));
+        QCOMPARE(d.image_small, std::optional<QString>("S"));
+        QCOMPARE(d.image_thumb, std::optional<QString>("T"));
+        QCOMPARE(d.market_cap_rank, std::optional<qint64>(1));
+        QVERIFY(!d.total_value_locked_usd);
+        QVERIFY(!d.total_value_locked_btc);
+        QCOMPARE(d.mcap_to_tvl_ratio, std::optional<qint64>(0));
+        QCOMPARE(d.market_cap, std::optional<qint64>(1200000000000));
+        QCOMPARE(d.circulating_supply, std::optional<qint64>(19000000));
+        QVERIFY(!d.max_supply);
+        QVERIFY(!d.description);
+        QVERIFY(!d.description_without_htmltags);
+        QCOMPARE(d.tickers->size(), 1);
+        const Tickers &t = d.tickers->first();
+        QCOMPARE(t.id, std::optional<QString>("bitcoin"));
+        QCOMPARE(t.base, std::optional<QString>("BTC"));
+        QCOMPARE(t.target, std::optional<QString>("USDT"));
+        QCOMPARE(t.market, std::optional<QString>("Binance"));
+        QCOMPARE(t.trade_url, std::optional<QString>("https://b"));
+
+        QVERIFY(!detail("{\"tickers\":[{\"coin_id\":\"x\"},5]}").tickers);
+        QVERIFY(!detail("{\"tickers\":{\"coin_id\":\"x\"}}").tickers);
+        QCOMPARE(detail("{\"tickers\":[]}").tickers->size(), 0);
+    }
+
+    void tradeLink_data() {
+        QTest::addColumn<QByteArray>("tickers");
+        QTest::addColumn<std::optional<QString>>("link");
+        const QString ref = QStringLiteral("?ref=") + ReferralCodes::binance;
+        const QString refcode = QStringLiteral("?refcode=") + ReferralCodes::bitfinex;
+        QTest::newRow("no tickers") << QByteArray("null") << std::optional<QString>();
+        QTest::newRow("empty tickers") << QByteArray("[]") << std::optional<QString>();
+        QTest::newRow("first Binance with a trade address wins")
+            << QByteArray(
+                   "["
+                   "{\"market\":{\"name\":\"Kraken\"},\"trade_url\":\"https://kraken.example/t\"},"
+                   "{\"market\":{\"name\":\"Binance\"}},"
+                   "{\"market\":{\"name\":\"Binance\"},\"trade_url\":\"https://www.binance.com/"
+                   "trade/BTC_USDT?a=1&b=2#top\"},"
+                   "{\"market\":{\"name\":\"Binance\"},\"trade_url\":\"https://later.example/\"}]")
+            << std::optional<QString>("https://www.binance.com/trade/BTC_USDT" + ref + "#top");
+        QTest::newRow("Bitfinix gets refcode")
+            << QByteArray("[{\"market\":{\"name\":\"Bitfinix\"},\"trade_url\":\"https://"
+                          "bitfinex.example/t/BTC:USD\"}]")
+            << std::optional<QString>("https://bitfinex.example/t/BTC:USD" + refcode);
+        QTest::newRow("first Binance does not parse")
+            << QByteArray(
+                   "["
+                   "{\"market\":{\"name\":\"Binance\"},\"trade_url\":\"https://bad host/ x\"},"
+                   "{\"market\":{\"name\":\"Binance\"},\"trade_url\":\"https://www.binance.com/"
+                   "\"}]")
+            << std::optional<QString>();
+        QTest::newRow("letter case of the market counts")
+            << QByteArray(
+                   "[{\"market\":{\"name\":\"binance\"},\"trade_url\":\"https://x.example/\"},"
+                   "{\"market\":{\"name\":\"BINANCE\"},\"trade_url\":\"https://y.example/\"}]")
+            << std::optional<QString>();
+        QTest::newRow("Bitfinex spelled right is another market")
+            << QByteArray(
+                   "[{\"market\":{\"name\":\"Bitfinex\"},\"trade_url\":\"https://x.example/\"}]")
+            << std::optional<QString>();
+        QTest::newRow("ticker without market")
+            << QByteArray("[{\"trade_url\":\"https://x.example/\"}]") << std::optional<QString>();
+    }
+    void tradeLink() {
+        QFETCH(QByteArray, tickers);
+        QFETCH(std::optional<QString>, link);
+        const CoinDetail d = detail("{\"id\":\"bitcoin\",\"tickers\":" + tickers + "}");
+        QCOMPARE(d.tradeLink(), link);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalogRecords)
+#include "tst_catalogrecords.moc"

@@ -1,0 +1,475 @@
+#include "FakeHttpService.h"
+#include "LogCapture.h"
+#include "TestEnvironment.h"
+#include "market/DataCenter.h"
+#include "market/MarketLists.h"
+#include "platform/ConnectivityMonitor.h"
+#include "settings/SettingsKeys.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString marketsPath = QStringLiteral("/api/v3/coins/markets");
+const QString searchPath = QStringLiteral("/api/v3/search");
+const QString exchangesPath = QStringLiteral("/api/v3/exchanges");
+
+QByteArray markets(const QStringList &ids) {
+    QJsonArray array;
+    for (const QString &id : ids)
+        array.append(QJsonObject{{"id", id}, {"symbol", id.left(3)}, {"name", id}});
+    return QJsonDocument(array).toJson();
+}
+
+QByteArray catalogue(const QList<QStringList> &entries) {
+    QJsonArray coins;
+    for (const QStringList &e : entries)
+        coins.append(QJsonObject{{"id", e.at(0)}, {"symbol", e.at(1)}, {"name", e.at(2)}});
+    return QJsonDocument(QJsonObject{{"coins", coins}, {"exchanges", QJsonArray()}}).toJson();
+}
+
+CoinSearchModelPtr catalogueEntry(const QString &id, const QString &symbol, const QString &name) {
+    auto entry = std::make_shared<CoinSearchModel>();
+    entry->id = id;
+    entry->symbol = symbol;
+    entry->name = name;
+    return entry;
+}
+
+QStringList ids(const QList<CoinPtr> &coins) {
+    QStringList out;
+    for (const CoinPtr &c : coins)
+        out.append(c->id.value_or(QStringLiteral("?")));
+    return out;
+}
+
+QStringList ids(const QList<CoinSearchModelPtr> &entries) {
+    QStringList out;
+    for (const CoinSearchModelPtr &e : entries)
+        out.append(e->id.value_or(QStringLiteral("?")));
+    return out;
+}
+
+CoinPtr record(DataCenter &center, const QString &id) {
+    for (const CoinPtr &c : center.favoriteCoins())
+        if (c->id == id)
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+class TestDataCenterEdits : public QObject {
+    Q_OBJECT
+
+private:
+    FakeMarketService m_service;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<DataCenter> m_center;
+
+    // A data center on the fake service, once its probe has answered. The probe stays offline,
+    // so nothing polls and only the edits and explicit calls send requests.
+    DataCenter &start() {
+        DataCenter::Services services;
+        services.network = &m_network;
+        services.marketDataUrl = m_service.baseUrl();
+        services.touchLiveFeed = [] {};
+        services.fetchFallbackTickers = [] {};
+        services.fetchRates = [](ExchangeRate::Completion) {};
+        m_center = std::make_unique<DataCenter>(services);
+        QSignalSpy probed(m_center->connectivity(), &ConnectivityMonitor::disconnected);
+        [&] { QTRY_COMPARE(probed.size(), 1); }();
+        return *m_center;
+    }
+
+    // A data center without favourites: it sends nothing of its own.
+    DataCenter &startQuiet() {
+        SettingsKeys::favoriteCoins().setValue({});
+        return start();
+    }
+
+    // Starts the data center and waits for the favourites' records.
+    DataCenter &startWithRecords(const QStringList &favorites, const QStringList &pinned) {
+        SettingsKeys::favoriteCoins().setValue(favorites);
+        SettingsKeys::statusbarIds().setValue(pinned);
+        m_service.setMarkets(markets(favorites));
+        DataCenter &center = start();
+        [&] { QTRY_COMPARE(ids(center.favoriteCoins()), favorites); }();
+        return center;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        TestEnvironment::isolateUserFolders();
+        SettingsKeys::registerAll();
+        QVERIFY(m_service.start());
+    }
+
+    void init() {
+        TestEnvironment::resetStandardStore();
+        coinList().clear();
+        exchanges().clear();
+        m_service.setProbeOnline(false);
+        m_service.setMarkets("[]");
+        m_service.setReply(searchPath, 404, {});
+        m_service.setReply(exchangesPath, 404, {});
+        m_service.clearRequests();
+    }
+
+    void cleanup() { m_center.reset(); }
+
+    void addingAnExistingFavoriteSendsNothing() {
+        DataCenter &center = startWithRecords({"bitcoin", "ethereum"}, {"bitcoin"});
+        const int before = m_service.marketsRequestCount();
+        LogCapture log;
+        center.addFavorite(*catalogueEntry("ethereum", "eth", "Ethereum"));
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"bitcoin", "ethereum"}));
+        QVERIFY(log.lines().isEmpty());
+
+        // A new favourite after it: its request is the only one that comes.
+        m_service.setMarkets(markets({"bitcoin", "ethereum", "solana"}));
+        center.addFavorite(*catalogueEntry("solana", "sol", "Solana"));
+        QTRY_COMPARE(ids(center.favoriteCoins()), (QStringList{"bitcoin", "ethereum", "solana"}));
+        QCOMPARE(m_service.marketsRequestCount(), before + 1);
+    }
+
+    void addingANewFavoriteSendsOneMarketsRequest() {
+        DataCenter &center = startWithRecords({"bitcoin", "ethereum"}, {"bitcoin"});
+        m_service.clearRequests();
+        LogCapture log;
+        m_service.setMarkets(markets({"solana", "bitcoin", "ethereum"}));
+        center.addFavorite(*catalogueEntry("solana", "sol", "Solana"));
+        QCOMPARE(SettingsKeys::favoriteCoins().value(),
+                 (QStringList{"bitcoin", "ethereum", "solana"}));
+        QCOMPARE(log.count("\"Add new favorite coin, update data right now\""), 1);
+        QTRY_COMPARE(ids(center.favoriteCoins()), (QStringList{"bitcoin", "ethereum", "solana"}));
+        const auto requests = m_service.requests(marketsPath);
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests.first().rawQuery.contains("ids=bitcoin%2Cethereum%2Csolana"));
+    }
+
+    void theLastFavoriteCannotBeRemoved() {
+        DataCenter &center = startWithRecords({"bitcoin"}, {"bitcoin"});
+        QSignalSpy changes(&center, &DataCenter::objectWillChange);
+        LogCapture log;
+        center.removeFavorite(record(center, "bitcoin"));
+        QCOMPARE(log.lines(), QStringList{"\"Error: can not remove the only one\""});
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(ids(center.favoriteCoins()), QStringList{"bitcoin"});
+        QCOMPARE(center.statusbar_coins().keys(), QStringList{"bitcoin"});
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), QStringList{"bitcoin"});
+        QCOMPARE(SettingsKeys::statusbarIds().value(), QStringList{"bitcoin"});
+    }
+
+    void removingTheOnlyPinnedCoinPinsTheFirstRemaining() {
+        DataCenter &center = startWithRecords({"bitcoin", "ethereum", "solana"}, {"ethereum"});
+        QCOMPARE(center.statusbar_coins().keys(), QStringList{"ethereum"});
+        center.removeFavorite(record(center, "ethereum"));
+        QCOMPARE(ids(center.favoriteCoins()), (QStringList{"bitcoin", "solana"}));
+        QCOMPARE(center.statusbar_coins().keys(), QStringList{"bitcoin"});
+        QCOMPARE(center.statusbar_coins().value("bitcoin"), record(center, "bitcoin"));
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"bitcoin", "solana"}));
+        QCOMPARE(SettingsKeys::statusbarIds().value(), QStringList{"bitcoin"});
+
+        // A new data center (a restart) pins it again from the store.
+        m_center.reset();
+        m_service.setMarkets(markets({"bitcoin", "solana"}));
+        DataCenter &restarted = start();
+        QTRY_COMPARE(restarted.statusbar_coins().keys(), QStringList{"bitcoin"});
+    }
+
+    void removingAnUnpinnedFavoriteLeavesThePins() {
+        DataCenter &center = startWithRecords({"bitcoin", "ethereum", "solana"}, {"solana"});
+        center.removeFavorite(record(center, "ethereum"));
+        QCOMPARE(center.statusbar_coins().keys(), QStringList{"solana"});
+        QCOMPARE(SettingsKeys::statusbarIds().value(), QStringList{"solana"});
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"bitcoin", "solana"}));
+    }
+
+    void removingWithTwoRecordsOfOneIdRemovesBoth() {
+        SettingsKeys::favoriteCoins().setValue({"bitcoin", "ethereum", "solana"});
+        SettingsKeys::statusbarIds().setValue({"solana"});
+        m_service.setMarkets(markets({"bitcoin", "ethereum", "bitcoin", "solana"}));
+        DataCenter &center = start();
+        QTRY_COMPARE(center.favoriteCoins().size(), 4);
+        center.removeFavorite(record(center, "bitcoin"));
+        QCOMPARE(ids(center.favoriteCoins()), (QStringList{"ethereum", "solana"}));
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"ethereum", "solana"}));
+    }
+
+    void pinningAStoredIdWithoutEntryStoresItTwice() {
+        DataCenter &center = startWithRecords({"bitcoin", "ethereum"}, {"bitcoin"});
+        SettingsKeys::statusbarIds().setValue({"bitcoin", "ethereum"});
+        QCOMPARE(center.statusbar_coins().keys(), QStringList{"bitcoin"});
+
+        const CoinPtr ethereum = record(center, "ethereum");
+        center.toggleStatusBar(ethereum);
+        QCOMPARE(center.statusbar_coins().value("ethereum"), ethereum);
+        QCOMPARE(SettingsKeys::statusbarIds().value(),
+                 (QStringList{"bitcoin", "ethereum", "ethereum"}));
+
+        center.toggleStatusBar(ethereum);
+        QVERIFY(!center.statusbar_coins().contains("ethereum"));
+        QCOMPARE(SettingsKeys::statusbarIds().value(), QStringList{"bitcoin"});
+    }
+
+    void moveToTopRewritesTheListAndLogsIt() {
+        DataCenter &center = startWithRecords({"bitcoin", "ethereum", "solana"}, {"bitcoin"});
+        m_service.clearRequests();
+        LogCapture log;
+        center.moveToTop(record(center, "solana"));
+        QCOMPARE(SettingsKeys::favoriteCoins().value(),
+                 (QStringList{"solana", "bitcoin", "ethereum"}));
+        QCOMPARE(ids(center.favoriteCoins()), (QStringList{"solana", "bitcoin", "ethereum"}));
+        QCOMPARE(log.lines(), QStringList{"[\"solana\", \"bitcoin\", \"ethereum\"]"});
+
+        log.clear();
+        center.moveToTop(record(center, "solana"));
+        QCOMPARE(log.lines(), QStringList{"[\"solana\", \"bitcoin\", \"ethereum\"]"});
+        QCOMPARE(m_service.marketsRequestCount(), 0);
+    }
+
+    void typingWithinASecondRunsOneSearchASecondAfterTheLast() {
+        coinList() = {catalogueEntry("bitcoin", "btc", "Bitcoin"),
+                      catalogueEntry("ethereum", "eth", "Ethereum")};
+        DataCenter &center = start();
+        QList<QStringList> searches;
+        Cancellable token = center.searching_coins.subscribe(
+            [&](const QList<CoinSearchModelPtr> &found) { searches.append(ids(found)); });
+        searches.clear(); // the subscription's first value
+
+        QElapsedTimer sinceLast;
+        qint64 waited = -1;
+        Cancellable timing = center.searching_coins.subscribe(
+            [&](const QList<CoinSearchModelPtr> &) { waited = sinceLast.elapsed(); });
+        const auto type = [&](const QString &text) {
+            sinceLast.start();
+            center.setSearchText(text);
+        };
+        type(QStringLiteral("b"));
+        QTimer::singleShot(300, this, [&] { type(QStringLiteral("bt")); });
+        QTimer::singleShot(600, this, [&] { type(QStringLiteral("btc")); });
+        QTRY_COMPARE_WITH_TIMEOUT(searches.size(), 1, 10000);
+        QCOMPARE(searches.first(), QStringList{"bitcoin"});
+        QVERIFY2(waited >= 990, qPrintable(QString::number(waited)));
+        QCOMPARE(center.search_text(), QStringLiteral("btc"));
+        QCOMPARE(m_service.requestCount(searchPath), 0);
+    }
+
+    void typingWhileTheCatalogueIsMissingRequestsIt() {
+        DataCenter &center = start();
+        int searches = 0;
+        Cancellable token = center.searching_coins.subscribe(
+            [&](const QList<CoinSearchModelPtr> &) { ++searches; });
+        searches = 0;
+        m_service.setReply(
+            searchPath, 200,
+            catalogue({{"bitcoin", "btc", "Bitcoin"}, {"tether", "usdt", "Tether"}}));
+        center.setSearchText(QStringLiteral("b"));
+        center.setSearchText(QStringLiteral("bt"));
+        center.setSearchText(QStringLiteral("btc"));
+        QTRY_COMPARE(m_service.requestCount(searchPath), 3);
+        for (const auto &request : m_service.requests(searchPath))
+            QCOMPARE(request.rawQuery, QStringLiteral("locale=en"));
+        QTRY_COMPARE(coinList().size(), 2);
+        QCOMPARE(searches, 0);
+
+        // The next change after the catalogue came searches it.
+        center.setSearchText(QStringLiteral("usdt"));
+        QTRY_COMPARE_WITH_TIMEOUT(searches, 1, 10000);
+        QCOMPARE(ids(center.searching_coins()), QStringList{"tether"});
+        QCOMPARE(m_service.requestCount(searchPath), 3);
+    }
+
+    void btcRanksTheEntriesWhoseSymbolIsBtcFirst() {
+        coinList() = {catalogueEntry("wrapped-bitcoin", "wbtc", "Wrapped Bitcoin"),
+                      catalogueEntry("bitcoin-cash", "bch", "Bitcoin Cash"),
+                      catalogueEntry("huobi-btc", "hbtc", "Huobi BTC"),
+                      catalogueEntry("bitcoin", "btc", "Bitcoin"),
+                      catalogueEntry("batcoin", "BTC", "Batcoin"),
+                      catalogueEntry("ethereum", "eth", "Ethereum")};
+        DataCenter &center = start();
+        int wrapperPublications = 0;
+        Cancellable token = center.searchResultsWrapper.subscribe(
+            [&](const QList<SearchWrapper> &) { ++wrapperPublications; });
+        wrapperPublications = 0;
+
+        center.search_text.set(QStringLiteral("btc"));
+        center.performSearch();
+        QCOMPARE(ids(center.searching_coins()),
+                 (QStringList{"bitcoin", "batcoin", "wrapped-bitcoin", "huobi-btc"}));
+        // Cleared once, then one publication per row.
+        QCOMPARE(wrapperPublications, 1 + 4);
+        const QList<SearchWrapper> rows = center.searchResultsWrapper();
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.first().id, QStringLiteral("bitcoin"));
+        QCOMPARE(rows.first().coin, center.searching_coins().first());
+    }
+
+    void clearingTheTextRunsOneMoreSearchWithoutResults() {
+        coinList() = {catalogueEntry("bitcoin", "btc", "Bitcoin")};
+        DataCenter &center = start();
+        center.search_text.set(QStringLiteral("btc"));
+        center.performSearch();
+        QCOMPARE(center.searchResultsWrapper().size(), 1);
+
+        int searches = 0;
+        Cancellable token = center.searching_coins.subscribe(
+            [&](const QList<CoinSearchModelPtr> &) { ++searches; });
+        searches = 0;
+        center.setSearchText(QString());
+        QTRY_COMPARE_WITH_TIMEOUT(searches, 1, 10000);
+        QVERIFY(center.searching_coins().isEmpty());
+        QVERIFY(center.searchResultsWrapper().isEmpty());
+    }
+
+    void searchListFetchReplacesTheCatalogue() {
+        DataCenter &center = startQuiet();
+        m_service.setReply(
+            searchPath, 200,
+            catalogue({{"bitcoin", "btc", "Bitcoin"}, {"ethereum", "eth", "Ethereum"}}));
+        LogCapture log;
+        center.fetchSearchList();
+        QTRY_COMPARE(ids(coinList()), (QStringList{"bitcoin", "ethereum"}));
+        QCOMPARE(log.lines(), QStringList{"\"Fetch Search List Finished\""});
+    }
+
+    void unusableSearchListKeepsTheCatalogue_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("server error") << 500 << QByteArray("{\"coins\":[]}");
+        QTest::newRow("not JSON") << 200 << QByteArray("<html>");
+        QTest::newRow("not UTF-8") << 200 << QByteArray("{\"coins\":[{\"id\":\"\xff\"}]}");
+        QTest::newRow("no coins member") << 200 << QByteArray("{\"exchanges\":[]}");
+        QTest::newRow("coins not a list") << 200 << QByteArray("{\"coins\":{\"id\":\"x\"}}");
+        QTest::newRow("a bare list") << 200 << QByteArray("[{\"id\":\"x\"}]");
+    }
+    void unusableSearchListKeepsTheCatalogue() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        coinList() = {catalogueEntry("bitcoin", "btc", "Bitcoin")};
+        DataCenter &center = startQuiet();
+        m_service.setReply(searchPath, status, body);
+        LogCapture log;
+        center.fetchSearchList();
+        QTRY_COMPARE(log.lines().size(), 2);
+        QCOMPARE(log.lines().first(), QStringLiteral("\"Fetch Search Got Error!!!\""));
+        QCOMPARE(ids(coinList()), QStringList{"bitcoin"});
+    }
+
+    void exchangesFetchReplacesTheList() {
+        DataCenter &center = startQuiet();
+        m_service.setReply(exchangesPath, 200,
+                           "[{\"id\":\"binance\",\"name\":\"Binance\",\"url\":\"https://b\"},"
+                           "{\"id\":\"kraken\",\"name\":\"Kraken\",\"url\":\"https://listed\"}]");
+        LogCapture log;
+        center.fetchExchanges();
+        QTRY_COMPARE(exchanges().size(), 2);
+        QCOMPARE(exchanges().at(1).url, std::optional<QString>("https://www.kraken.com"));
+        QCOMPARE(log.lines(), QStringList{"\"top250 exchanges get\""});
+        QCOMPARE(m_service.requests(exchangesPath).first().rawQuery,
+                 QStringLiteral("page=1&per_page=250"));
+    }
+
+    void unusableExchangeListKeepsTheList_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("server error") << 503 << QByteArray("[]");
+        QTest::newRow("not JSON") << 200 << QByteArray("nope");
+        QTest::newRow("not a list") << 200 << QByteArray("42");
+        QTest::newRow("not UTF-8") << 200 << QByteArray("[{\"id\":\"\xc3\"}]");
+    }
+    void unusableExchangeListKeepsTheList() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        Exchange kept;
+        kept.id = QStringLiteral("kept");
+        exchanges() = {kept};
+        DataCenter &center = startQuiet();
+        m_service.setReply(exchangesPath, status, body);
+        LogCapture log;
+        center.fetchExchanges();
+        QTRY_COMPARE(log.lines().size(), 1);
+        QVERIFY(!log.lines().first().contains("top250"));
+        QCOMPARE(exchanges().size(), 1);
+        QCOMPARE(exchanges().first().id, std::optional<QString>("kept"));
+    }
+
+    void coinDetailIsClearedThenFilled() {
+        DataCenter &center = startQuiet();
+        m_service.setReply(
+            QStringLiteral("/api/v3/coins/bitcoin"), 200,
+            "{\"id\":\"bitcoin\",\"name\":\"Bitcoin\",\"description\":{\"en\":\"<b>B</b>\"}}");
+        QList<bool> published;
+        Cancellable token = center.coin_detail.subscribe(
+            [&](const std::optional<CoinDetail> &d) { published.append(d.has_value()); });
+        published.clear();
+        LogCapture log;
+        center.coin_detail_id = QStringLiteral("bitcoin");
+        center.fetchCoinDetail();
+        QCOMPARE(published, QList<bool>{false});
+        QCOMPARE(log.lines(), QStringList{"\"fetching\""});
+        QTRY_VERIFY(center.coin_detail());
+        QCOMPARE(center.coin_detail()->description_without_htmltags, std::optional<QString>("B"));
+        QCOMPARE(published, (QList<bool>{false, true}));
+        QCOMPARE(m_service.requests(QStringLiteral("/api/v3/coins/bitcoin")).first().rawQuery,
+                 QStringLiteral("community_data=1&market_data=1&sparkline=1&tickers=1"));
+    }
+
+    void failedCoinDetailStaysEmpty() {
+        DataCenter &center = startQuiet();
+        m_service.setReply(QStringLiteral("/api/v3/coins/bitcoin"), 500, "{}");
+        center.coin_detail.set(CoinDetail{});
+        LogCapture log;
+        center.coin_detail_id = QStringLiteral("bitcoin");
+        center.fetchCoinDetail();
+        QVERIFY(!center.coin_detail());
+        QTRY_COMPARE(log.lines().size(), 2);
+        QVERIFY(log.lines().at(1).contains("500"));
+        QVERIFY(!center.coin_detail());
+    }
+
+    void onlyTheLatestDetailRequestFillsTheDetail() {
+        DataCenter &center = startQuiet();
+        FakeHttpService::Reply slow{200, "{\"id\":\"bitcoin\"}"};
+        slow.delay = 300ms;
+        m_service.setReply(QStringLiteral("/api/v3/coins/bitcoin"), slow);
+        m_service.setReply(QStringLiteral("/api/v3/coins/ethereum"), 200, "{\"id\":\"ethereum\"}");
+        center.coin_detail_id = QStringLiteral("bitcoin");
+        center.fetchCoinDetail();
+        center.coin_detail_id = QStringLiteral("ethereum");
+        center.fetchCoinDetail();
+        QTRY_VERIFY(center.coin_detail());
+        QCOMPARE(center.coin_detail()->id, std::optional<QString>("ethereum"));
+        // Wait for the slow answer to have come, and check it changed nothing.
+        QSignalSpy answered(&m_network, &QNetworkAccessManager::finished);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 5000);
+        QCOMPARE(center.coin_detail()->id, std::optional<QString>("ethereum"));
+    }
+
+    void coinIdGoesOutAsOnePathSegment() {
+        DataCenter &center = startQuiet();
+        center.coin_detail_id = QStringLiteral("a/b?c=d");
+        center.fetchCoinDetail();
+        QTRY_COMPARE(m_service.requests().size() - m_service.requestCount(marketsPath) -
+                         m_service.requestCount(QStringLiteral("/api/v3/ping")),
+                     1);
+        const FakeHttpService::Request request = m_service.requests().last();
+        QVERIFY2(request.path.startsWith("/api/v3/coins/a"), qPrintable(request.path));
+        QVERIFY2(request.path != "/api/v3/coins/a/b", qPrintable(request.path));
+        QCOMPARE(request.rawQuery,
+                 QStringLiteral("community_data=1&market_data=1&sparkline=1&tickers=1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataCenterEdits)
+#include "tst_datacenteredits.moc"
