@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/NamedImages.h"
 #include "settings/SettingsKeys.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char *argv[]) {
     // A panel program: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    DesktopUrlOpener opener;
+    UrlOpener::setShared(&opener);
     SettingsKeys::registerAll();
     AppDelegate delegate(AppDelegate::defaultServices());
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);

@@ -16,6 +16,7 @@
 #include "platform/desktop/UsageReporting.h"
 #include "platform/xcb/XcbShortcutBackend.h"
 #include "settings/SettingsKeys.h"
+#include "settings/TickerSettings.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -62,7 +63,9 @@ AppDelegate::AppDelegate(Services services, QObject *parent)
     , m_usageReporting(std::move(services.usageReporting))
     , m_sleepWatcher(std::move(services.sleepWatcher))
     , m_measureTitle(std::move(services.measureTitle))
-    , m_review(std::move(services.review)) {
+    , m_review(std::move(services.review))
+    , m_tickerSettings(services.tickerSettings)
+    , m_urlOpener(services.urlOpener) {
     if (!m_statusBarItem)
         m_statusBarItem = std::make_unique<StatusItem>();
     m_statusBarItem->setLength(StatusItem::squareLength);
@@ -130,7 +133,9 @@ void AppDelegate::setupPopover() {
     m_popover->setBehavior(PopoverWindow::Behavior::Transient);
     if (!m_dataCenter)
         m_dataCenter = DataCenter::shared();
-    m_popover->setContentViewController(new PopoverViewController(m_dataCenter));
+    if (!m_tickerSettings)
+        m_tickerSettings = TickerSettings::shared();
+    m_popover->setContentViewController(new PopoverViewController(m_dataCenter, m_tickerSettings));
 
     const QPointer<AppDelegate> self(this);
     m_eventMonitor = std::make_unique<EventMonitor>(
@@ -184,7 +189,10 @@ void AppDelegate::closeOnOutsideClick(const std::optional<MonitoredEvent> &) {
 
 void AppDelegate::jumpToPreferredExchange() {
     Log::debug(QStringLiteral("Jump to webpage"));
-    // Opening the preferred exchange comes with the settings object and the exchange records.
+    if (!m_tickerSettings)
+        m_tickerSettings = TickerSettings::shared();
+    if (const std::optional<Exchange> exchange = m_tickerSettings->preferredExchange())
+        exchange->open(m_urlOpener ? m_urlOpener : UrlOpener::shared());
 }
 
 void AppDelegate::onTogglePopoverHotKey() {

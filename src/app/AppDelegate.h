@@ -20,6 +20,8 @@
 
 class EventMonitor;
 class PopoverWindow;
+class TickerSettings;
+class UrlOpener;
 class QWidget;
 
 // The application object of the panel program: runs the start-up sequence, owns the status item,
@@ -41,6 +43,9 @@ public:
         std::unique_ptr<SleepWatcher> sleepWatcher;
         std::function<double(const QString &)> measureTitle;
         AppReview::Environment review = AppReview::defaultEnvironment();
+        // Nothing: the shared settings object and link opener.
+        TickerSettings *tickerSettings = nullptr;
+        UrlOpener *urlOpener = nullptr;
     };
 
     static Services defaultServices();
@@ -98,5 +103,7 @@ private:
     std::unique_ptr<SleepWatcher> m_sleepWatcher;
     std::function<double(const QString &)> m_measureTitle;
     AppReview::Environment m_review;
+    TickerSettings *m_tickerSettings;
+    UrlOpener *m_urlOpener;
     bool m_launched = false;
 };

@@ -7,10 +7,11 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-PopoverViewController::PopoverViewController(DataCenter *dataCenter, QWidget *parent)
+PopoverViewController::PopoverViewController(DataCenter *dataCenter, TickerSettings *settings,
+                                             QWidget *parent)
     : QWidget(parent)
     , m_dataCenter(dataCenter)
-    , m_view(new PopoverView(dataCenter, this)) {
+    , m_view(new PopoverView(dataCenter, settings, this)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

@@ -4,6 +4,7 @@
 
 class DataCenter;
 class PopoverView;
+class TickerSettings;
 
 // The popup's content controller: hosts the popover view and refreshes the market data each time
 // the popup is about to appear.
@@ -11,7 +12,8 @@ class PopoverViewController final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PopoverViewController(DataCenter *dataCenter, QWidget *parent = nullptr);
+    PopoverViewController(DataCenter *dataCenter, TickerSettings *settings,
+                          QWidget *parent = nullptr);
     ~PopoverViewController() override;
 
     PopoverView *rootView() const { return m_view; }

@@ -1,6 +1,6 @@
 #include "app/StatusBarTitle.h"
 
-#include "app/TemporaryPriceText.h"
+#include "feeds/ExchangeRate.h"
 #include "settings/SettingsKeys.h"
 
 #include <QTextBoundaryFinder>
@@ -14,10 +14,7 @@ QString offlineTitle() {
 }
 
 QString currencyPrefix() {
-    const std::optional<ExchangeRateModel> &model = TemporaryPriceText::ratesModel();
-    if (model && model->success.has_value())
-        return TemporaryPriceText::currencySymbol(SettingsKeys::fiatCurrency().value());
-    return QStringLiteral("$");
+    return ExchangeRate::currencySign();
 }
 
 QString droppingLastCharacters(const QString &text, int n) {
@@ -48,7 +45,7 @@ QString compose(const CoinMap &coins) {
         const QString symbolPrefix =
             showSymbol && coin.symbol ? coin.symbol->toUpper() + QLatin1Char(' ') : QString();
         QString entry;
-        if (const std::optional<QString> price = TemporaryPriceText::displayPrice(coin)) {
+        if (const std::optional<QString> price = coin.displayPrice()) {
             entry = *price;
             if (showCurrency)
                 entry.prepend(currencyPrefix());

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class DataCenter;
+class TickerSettings;
 
 // The popup's root view. For now an empty 400 x 600 area: the favourites list, search and menus
 // come with the popover's own work.
@@ -10,10 +11,11 @@ class PopoverView final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PopoverView(DataCenter *dataCenter, QWidget *parent = nullptr);
+    PopoverView(DataCenter *dataCenter, TickerSettings *settings, QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return {400, 600}; }
 
 private:
     DataCenter *m_dataCenter;
+    TickerSettings *m_settings;
 };

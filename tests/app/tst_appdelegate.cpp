@@ -1,5 +1,6 @@
 #include "FakeHttpService.h"
 #include "LogCapture.h"
+#include "OfflineServices.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/EventMonitor.h"
@@ -11,6 +12,7 @@
 #include "platform/desktop/PopoverWindow.h"
 #include "platform/desktop/TextMeasure.h"
 #include "settings/SettingsKeys.h"
+#include "settings/TickerSettings.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -74,6 +76,12 @@ public:
     QStringList events;
 };
 
+class RecordingOpener final : public UrlOpener {
+public:
+    void open(const QUrl &url) override { opened.append(url); }
+    QList<QUrl> opened;
+};
+
 QByteArray markets(double percentage = 2.35) {
     const QJsonArray array{
         QJsonObject{{"id", "bitcoin"},
@@ -102,6 +110,8 @@ class TestAppDelegate : public QObject {
     RecordingUsage *m_usage = nullptr;
     int m_rateFetches = 0;
     int m_reviewRequests = 0;
+    TickerSettings m_tickerSettings;
+    RecordingOpener m_opener;
     std::optional<double> m_width;
 
     QString loginEntry() const {
@@ -140,6 +150,8 @@ class TestAppDelegate : public QObject {
         services.review.now = [] { return QDateTime::currentDateTime(); };
         services.review.version = QStringLiteral("1.0");
         services.review.requestReview = [this] { ++m_reviewRequests; };
+        services.tickerSettings = &m_tickerSettings;
+        services.urlOpener = &m_opener;
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
         m_delegate->applicationDidFinishLaunching();
     }
@@ -149,6 +161,7 @@ class TestAppDelegate : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        pointServicesAtNothing();
         m_home = TestEnvironment::isolateUserFolders();
         SettingsKeys::registerAll();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -158,6 +171,10 @@ private Q_SLOTS:
         TestEnvironment::resetStandardStore();
         QFile::remove(loginEntry());
         exchangeRate().reset();
+        coinList().clear();
+        exchanges().clear();
+        m_tickerSettings.setPreferredExchange(std::nullopt);
+        m_opener.opened.clear();
         m_rateFetches = 0;
         m_reviewRequests = 0;
         m_width.reset();
@@ -283,18 +300,37 @@ private Q_SLOTS:
         m_market->setMarkets(markets(), 503);
         launch(false);
         QTRY_VERIFY(!m_dataCenter->netwoarkAvailable());
+        const auto count = [this](const char *path) {
+            return m_market->requestCount(QString::fromLatin1(path));
+        };
         const int before = m_market->marketsRequestCount();
         const int ratesBefore = m_rateFetches;
+        QCOMPARE(count("/api/v3/search"), 0);
+        QCOMPARE(count("/api/v3/exchanges"), 0);
         m_delegate->togglePopover();
         QTRY_COMPARE(m_market->marketsRequestCount(), before + 1);
+        QTRY_COMPARE(count("/api/v3/search"), 1);
+        QTRY_COMPARE(count("/api/v3/exchanges"), 1);
         QCOMPARE(m_rateFetches, ratesBefore + 1);
 
-        // Rates held: only the markets again.
-        exchangeRate() = ExchangeRateModel{};
+        // Still missing: asked for again at the next opening.
         m_delegate->togglePopover();
         m_delegate->togglePopover();
         QTRY_COMPARE(m_market->marketsRequestCount(), before + 2);
-        QCOMPARE(m_rateFetches, ratesBefore + 1);
+        QTRY_COMPARE(count("/api/v3/search"), 2);
+        QTRY_COMPARE(count("/api/v3/exchanges"), 2);
+        QCOMPARE(m_rateFetches, ratesBefore + 2);
+
+        // All held: only the markets.
+        exchangeRate() = ExchangeRateModel{};
+        coinList() = {std::make_shared<CoinSearchModel>()};
+        exchanges() = {Exchange{}};
+        m_delegate->togglePopover();
+        m_delegate->togglePopover();
+        QTRY_COMPARE(m_market->marketsRequestCount(), before + 3);
+        QCOMPARE(count("/api/v3/search"), 2);
+        QCOMPARE(count("/api/v3/exchanges"), 2);
+        QCOMPARE(m_rateFetches, ratesBefore + 2);
     }
 
     void reanchorsAWiderTitle() {
@@ -343,8 +379,22 @@ private Q_SLOTS:
         launch();
         LogCapture log;
         m_keys->release(ctrlAltK);
-        QCOMPARE(log.lines(), QStringList{"\"Jump to webpage\""});
+        QCOMPARE(log.count("\"Jump to webpage\""), 1);
+        QVERIFY(m_opener.opened.isEmpty());
         QVERIFY(!popover()->isShown());
+    }
+
+    void jumpTradeOpensThePreferredExchange() {
+        Exchange exchange;
+        exchange.id = QStringLiteral("kraken");
+        exchange.url = QStringLiteral("https://www.kraken.com/");
+        m_tickerSettings.setPreferredExchange(exchange);
+        DefaultsStore::standard()->setValue("shortcut_jumpTrade", ctrlAltKStored);
+        launch();
+        LogCapture log;
+        m_keys->release(ctrlAltK);
+        QCOMPARE(log.count("\"Jump to webpage\""), 1);
+        QCOMPARE(m_opener.opened, QList<QUrl>{QUrl("https://www.kraken.com/")});
     }
 
     void nothingRecordedGrabsNothing() {

@@ -3,6 +3,7 @@
 #include "FakeLogind.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "LogCapture.h"
+#include "OfflineServices.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/StatusBarTitle.h"
@@ -92,6 +93,7 @@ class TestPanelItem : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        pointServicesAtNothing();
         TestEnvironment::isolateUserFolders();
         SettingsKeys::registerAll();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

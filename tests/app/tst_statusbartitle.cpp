@@ -1,6 +1,7 @@
+#include "OfflineServices.h"
 #include "TestEnvironment.h"
 #include "app/StatusBarTitle.h"
-#include "app/TemporaryPriceText.h"
+#include "feeds/ExchangeRate.h"
 #include "settings/SettingsKeys.h"
 
 #include <QJsonObject>
@@ -28,13 +29,13 @@ CoinPtr ethereum(std::optional<double> percentage = std::nullopt) {
 }
 
 void setRates(const std::optional<ExchangeRateModel> &model) {
-    TemporaryPriceText::ratesModel() = model;
+    ExchangeRate::model() = model;
 }
 
 ExchangeRateModel euroRates(std::optional<bool> success) {
     ExchangeRateModel model;
     model.success = success;
-    model.rates = QMap<QString, double>{{"EUR", 1.0}, {"USD", 1.0}};
+    model.rates = QMap<QString, float>{{"EUR", 1.0f}, {"USD", 1.0f}};
     return model;
 }
 
@@ -56,6 +57,7 @@ class TestStatusBarTitle : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        pointServicesAtNothing();
         TestEnvironment::isolateUserFolders();
         SettingsKeys::registerAll();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

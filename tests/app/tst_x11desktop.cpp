@@ -1,5 +1,6 @@
 #include "FakeHttpService.h"
 #include "LogCapture.h"
+#include "OfflineServices.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "platform/ConnectivityMonitor.h"
@@ -109,6 +110,7 @@ class TestX11Desktop : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        pointServicesAtNothing();
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         TestEnvironment::isolateUserFolders();
         SettingsKeys::registerAll();

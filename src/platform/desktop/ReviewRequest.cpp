@@ -1,9 +1,9 @@
 #include "platform/desktop/ReviewRequest.h"
 
+#include "platform/UrlOpener.h"
 #include "platform/desktop/NamedImages.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -25,7 +25,7 @@ void ReviewRequest::request(const QUrl &reviewPage) {
                    QMessageBox::RejectRole);
     box->setDefaultButton(rate);
     QObject::connect(rate, &QPushButton::clicked, box,
-                     [reviewPage] { QDesktopServices::openUrl(reviewPage); });
+                     [reviewPage] { UrlOpener::shared()->open(reviewPage); });
     shown = box;
     box->show();
 }
