@@ -1,0 +1,62 @@
+// Serves scripted market data on loopback for running the program by hand: prints the variables
+// that point the program at it, then answers until stopped. With --watcher it also stands in for a
+// panel on the session bus, taking the status item's registration.
+#include "FakeHttpService.h"
+#include "FakeStatusNotifierWatcher.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    FakeMarketService service;
+    if (!service.start()) {
+        QTextStream(stderr) << "Could not listen on 127.0.0.1\n";
+        return 1;
+    }
+    const QJsonArray coins{
+        QJsonObject{{"id", "bitcoin"},
+                    {"symbol", "btc"},
+                    {"name", "Bitcoin"},
+                    {"current_price", 64000.5},
+                    {"price_change_percentage_24h", 2.35}},
+        QJsonObject{{"id", "ethereum"},
+                    {"symbol", "eth"},
+                    {"name", "Ethereum"},
+                    {"current_price", 3200.25},
+                    {"price_change_percentage_24h", -0.4}},
+    };
+    service.setMarkets(QJsonDocument(coins).toJson(QJsonDocument::Compact));
+    service.setReply("/api/v3/search", 200, R"({"coins":[]})");
+    service.setReply("/api/v3/exchanges", 200, "[]");
+    service.setReply("/latest", 200,
+                     R"({"success":true,"base":"USD","date":"2026-01-01",)"
+                     R"("rates":{"USD":1,"EUR":0.92,"GBP":0.79}})");
+
+    const QString base = service.baseUrl().toString();
+    QTextStream out(stdout);
+    for (const char *name : {"QUILLMORE_COINGECKO_URL", "QUILLMORE_RATES_URL"})
+        out << "export " << name << "=" << base << "\n";
+    // Nothing answers for the live feeds: prices come from the market data.
+    for (const char *name : {"QUILLMORE_BINANCE_STREAM_URL", "QUILLMORE_BINANCE_API_URL",
+                             "QUILLMORE_COINBASE_API_URL", "QUILLMORE_COINBASE_FEED_URL"})
+        out << "export " << name << "=http://127.0.0.1:9\n";
+    out.flush();
+
+    std::unique_ptr<FakeStatusNotifierWatcher> watcher;
+    if (app.arguments().contains(QStringLiteral("--watcher"))) {
+        watcher = std::make_unique<FakeStatusNotifierWatcher>();
+        if (!watcher->start()) {
+            QTextStream(stderr) << "Could not take org.kde.StatusNotifierWatcher on the session bus\n";
+            return 1;
+        }
+        QObject::connect(watcher.get(), &FakeStatusNotifierWatcher::itemRegistered,
+                         [](const QString &service) {
+                             QTextStream(stderr) << "status item registered: " << service << "\n";
+                         });
+    }
+    return app.exec();
+}
