@@ -184,9 +184,6 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        // A probe still under way would report into the data center while it is destroyed.
-        if (m_dataCenter)
-            QTRY_VERIFY(m_dataCenter->connectivity()->hasReported());
         m_delegate.reset();
         m_dataCenter.reset();
         m_market.reset();

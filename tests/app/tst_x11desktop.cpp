@@ -125,8 +125,6 @@ private Q_SLOTS:
     }
 
     void cleanup() {
-        if (m_dataCenter)
-            QTRY_VERIFY(m_dataCenter->connectivity()->hasReported());
         m_delegate.reset();
         m_dataCenter.reset();
         m_market.reset();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/Cancellable.h"
 #include "platform/desktop/CarbonKeys.h"
 #include "platform/desktop/ShortcutBackend.h"
 
