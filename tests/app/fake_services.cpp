@@ -50,7 +50,8 @@ int main(int argc, char *argv[]) {
     if (app.arguments().contains(QStringLiteral("--watcher"))) {
         watcher = std::make_unique<FakeStatusNotifierWatcher>();
         if (!watcher->start()) {
-            QTextStream(stderr) << "Could not take org.kde.StatusNotifierWatcher on the session bus\n";
+            QTextStream(stderr)
+                << "Could not take org.kde.StatusNotifierWatcher on the session bus\n";
             return 1;
         }
         QObject::connect(watcher.get(), &FakeStatusNotifierWatcher::itemRegistered,

@@ -120,22 +120,18 @@ private Q_SLOTS:
     }
 
     void labelIsTheComposedTitle() {
-        // The answer comes late enough for the signal to be watched by then.
-        m_market->setReply(
-            "/api/v3/coins/markets",
-            FakeHttpService::Reply{200, m_market->reply("/api/v3/coins/markets").body,
-                                   "application/json", std::chrono::milliseconds(500)});
+        // Watched before the item exists: the label signal cannot be missed.
+        StatusNotifierItemProxy proxy(service(), itemPath, m_client);
+        QSignalSpy labels(&proxy, &StatusNotifierItemProxy::XAyatanaNewLabel);
         QSignalSpy registered(m_watcher.get(), &FakeStatusNotifierWatcher::itemRegistered);
         launch();
         QTRY_COMPARE(registered.count(), 1);
         QCOMPARE(registered.at(0).at(0).toString(), service());
 
-        StatusNotifierItemProxy proxy(service(), itemPath, m_client);
-        QSignalSpy labels(&proxy, &StatusNotifierItemProxy::XAyatanaNewLabel);
-        QCOMPARE(label(), QString());
         QTRY_COMPARE(label(), QStringLiteral("BTC $64,000.50"));
         QTRY_VERIFY(!labels.isEmpty());
         QCOMPARE(labels.last().at(0).toString(), QStringLiteral("BTC $64,000.50"));
+        QCOMPARE(labels.last().at(1).toString(), QStringLiteral("BTC $64,000.50"));
     }
 
     void activateTogglesThePopup() {
