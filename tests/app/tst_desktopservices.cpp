@@ -1,10 +1,12 @@
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "app/EventMonitor.h"
+#include "platform/UrlOpener.h"
 #include "platform/desktop/ActivationMouseMonitor.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/PopoverWindow.h"
+#include "platform/desktop/ReviewRequest.h"
 #include "platform/desktop/StatusItem.h"
 #include "platform/desktop/TextMeasure.h"
 #include "platform/desktop/UsageReporting.h"
@@ -13,6 +15,8 @@
 #include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,6 +213,37 @@ private Q_SLOTS:
         QVERIFY(lines[1].endsWith("\tShow Popover"));
         QVERIFY(!readAll(usage.usageLogPath()).contains("secret"));
         QCOMPARE(LocalUsageReporting::defaultDirectory(), m_home + "/state/Quillmore");
+    }
+
+    void reviewRequestOffersTheReviewPage() {
+        struct Recorder final : UrlOpener {
+            void open(const QUrl &url) override { opened.append(url); }
+            QList<QUrl> opened;
+        } recorder;
+        UrlOpener *previous = UrlOpener::setShared(&recorder);
+        const QUrl page("https://quillmore.example/review");
+        const auto dialogs = [] {
+            QList<QMessageBox *> boxes;
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                    boxes.append(box);
+            }
+            return boxes;
+        };
+        ReviewRequest::request(page);
+        ReviewRequest::request(page); // one at a time
+        QCOMPARE(dialogs().size(), 1);
+        QMessageBox *box = dialogs().first();
+        QPushButton *rate = nullptr;
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::AcceptRole)
+                rate = qobject_cast<QPushButton *>(button);
+        }
+        QVERIFY(rate);
+        rate->click();
+        QCOMPARE(recorder.opened, QList<QUrl>{page});
+        QTRY_VERIFY(dialogs().isEmpty());
+        UrlOpener::setShared(previous);
     }
 
     void crashWritesAReport() {
