@@ -121,11 +121,7 @@ class TestAppDelegate : public QObject {
     // A data center on the fake service, and a delegate over it with fakes for the desktop.
     void launch(bool online = true) {
         m_market->setProbeOnline(online);
-        DataCenter::Services dc;
-        dc.network = &m_network;
-        dc.marketDataUrl = m_market->baseUrl();
-        dc.touchLiveFeed = [] {};
-        dc.fetchFallbackTickers = [] {};
+        DataCenter::Services dc = m_market->dataCenterServices(&m_network);
         dc.fetchRates = [this](ExchangeRate::Completion) { ++m_rateFetches; };
         m_dataCenter = std::make_unique<DataCenter>(dc);
 

@@ -60,13 +60,7 @@ class TestPanelItem : public QObject {
     RecordingUsage *m_usage = nullptr;
 
     void launch() {
-        DataCenter::Services dc;
-        dc.network = &m_network;
-        dc.marketDataUrl = m_market->baseUrl();
-        dc.touchLiveFeed = [] {};
-        dc.fetchFallbackTickers = [] {};
-        dc.fetchRates = [](ExchangeRate::Completion) {};
-        m_dataCenter = std::make_unique<DataCenter>(dc);
+        m_dataCenter = std::make_unique<DataCenter>(m_market->dataCenterServices(&m_network));
 
         AppDelegate::Services services;
         services.dataCenter = m_dataCenter.get();

@@ -74,13 +74,7 @@ class TestX11Desktop : public QObject {
     KeyEventCounter m_keys;
 
     void launch(std::unique_ptr<GlobalMouseMonitor> mouse = std::make_unique<NoMouseMonitor>()) {
-        DataCenter::Services dc;
-        dc.network = &m_network;
-        dc.marketDataUrl = m_market->baseUrl();
-        dc.touchLiveFeed = [] {};
-        dc.fetchFallbackTickers = [] {};
-        dc.fetchRates = [](ExchangeRate::Completion) {};
-        m_dataCenter = std::make_unique<DataCenter>(dc);
+        m_dataCenter = std::make_unique<DataCenter>(m_market->dataCenterServices(&m_network));
 
         AppDelegate::Services services;
         services.dataCenter = m_dataCenter.get();

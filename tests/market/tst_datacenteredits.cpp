@@ -79,13 +79,7 @@ private:
     // A data center on the fake service, once its probe has answered. The probe stays offline,
     // so nothing polls and only the edits and explicit calls send requests.
     DataCenter &start() {
-        DataCenter::Services services;
-        services.network = &m_network;
-        services.marketDataUrl = m_service.baseUrl();
-        services.touchLiveFeed = [] {};
-        services.fetchFallbackTickers = [] {};
-        services.fetchRates = [](ExchangeRate::Completion) {};
-        m_center = std::make_unique<DataCenter>(services);
+        m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
         QSignalSpy probed(m_center->connectivity(), &ConnectivityMonitor::disconnected);
         [&] { QTRY_COMPARE(probed.size(), 1); }();
         return *m_center;

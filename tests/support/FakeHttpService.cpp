@@ -74,3 +74,13 @@ void FakeMarketService::setProbeOnline(bool online) {
 void FakeMarketService::setMarkets(const QByteArray &body, int status) {
     setReply(QStringLiteral("/api/v3/coins/markets"), status, body);
 }
+
+DataCenter::Services FakeMarketService::dataCenterServices(QNetworkAccessManager *network) const {
+    DataCenter::Services services;
+    services.network = network;
+    services.marketDataUrl = baseUrl();
+    services.touchLiveFeed = [] {};
+    services.fetchFallbackTickers = [] {};
+    services.fetchRates = [](ExchangeRate::Completion) {};
+    return services;
+}

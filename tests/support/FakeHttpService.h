@@ -1,5 +1,7 @@
 #pragma once
 
+#include "market/DataCenter.h"
+
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QHash>
@@ -77,6 +79,9 @@ public:
 
     void setProbeOnline(bool online);
     void setMarkets(const QByteArray &body, int status = 200);
+    // Services for a data center on this fake, with the live feeds and rates left out.
+    DataCenter::Services dataCenterServices(QNetworkAccessManager *network) const;
+
     int marketsRequestCount() const {
         return requestCount(QStringLiteral("/api/v3/coins/markets"));
     }
