@@ -37,15 +37,6 @@ QString elementText(const QJsonValue &value) {
     return QString();
 }
 
-// A list of names written as a bracketed, comma-separated list of quoted texts.
-QString listText(const QStringList &names) {
-    QStringList quoted;
-    quoted.reserve(names.size());
-    for (const QString &name : names)
-        quoted.append(Log::quoted(name));
-    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
 // Headers written as a map of quoted names to quoted values.
 QString headersText(const QMap<QString, QString> &headers) {
     if (headers.isEmpty())
@@ -157,8 +148,9 @@ void Binance::subscribe(const QStringList &symbols) {
     const QJsonObject request{{QStringLiteral("method"), QStringLiteral("SUBSCRIBE")},
                               {QStringLiteral("params"), QJsonArray::fromStringList(fresh)},
                               {QStringLiteral("id"), int(fresh.size())}};
-    m_socket->sendText(pretty(request),
-                       [fresh] { Log::debug(listText(fresh) + QStringLiteral(" subscribed")); });
+    m_socket->sendText(pretty(request), [fresh] {
+        Log::debug(Log::quotedList(fresh) + QStringLiteral(" subscribed"));
+    });
 }
 
 void Binance::subscribeFavorites(const QList<CoinPtr> &coins) {

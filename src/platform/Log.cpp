@@ -54,6 +54,14 @@ QString Log::quoted(const QString &text) {
     return out;
 }
 
+QString Log::quotedList(const QStringList &texts) {
+    QStringList quotedTexts;
+    quotedTexts.reserve(texts.size());
+    for (const QString &text : texts)
+        quotedTexts.append(quoted(text));
+    return QLatin1Char('[') + quotedTexts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
 Log::Sink Log::setSink(Sink sink) {
     Sink previous = std::move(currentSink());
     currentSink() = std::move(sink);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,6 +16,8 @@ public:
 
     // The quoted, escaped form of a text, as debug() writes it.
     static QString quoted(const QString &text);
+    // A list of texts in the debug form: ["bitcoin", "ethereum"].
+    static QString quotedList(const QStringList &texts);
 
     // Replaces where lines go (stderr by default); returns the previous sink.
     static Sink setSink(Sink sink);
