@@ -3,12 +3,12 @@
 #include "platform/HttpClient.h"
 #include "platform/NetworkAccess.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/Utf8.h"
 #include "settings/SettingsKeys.h"
 
 #include <QList>
 #include <QLocale>
 #include <QMap>
-#include <QStringDecoder>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -55,9 +55,7 @@ void ExchangeRate::handleResponse(const HttpResponse &response, const Completion
             completion(response.error, std::nullopt);
         return;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(*response.body);
-    if (decoder.hasError()) {
+    if (!Utf8::isValid(*response.body)) {
         if (completion)
             completion(QStringLiteral("Response body could not be read as UTF-8 text."),
                        std::nullopt);

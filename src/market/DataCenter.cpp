@@ -9,9 +9,8 @@
 #include "platform/Log.h"
 #include "platform/NetworkAccess.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/Utf8.h"
 #include "settings/SettingsKeys.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -21,24 +20,6 @@ const QString probeText = QStringLiteral(R"({"gecko_says":"(V3) To the Moon!"})"
 
 // Every change of the search text comes along one path, the setter: one debounce key.
 const QString searchDebounceKey = QStringLiteral("DataCenter.search_text");
-
-// A list of ids in its debug form: ["bitcoin", "ethereum"].
-QString debugList(const QStringList &ids) {
-    QStringList quoted;
-    quoted.reserve(ids.size());
-    for (const QString &id : ids)
-        quoted.append(Log::quoted(id));
-    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-// The body as UTF-8 text, or nothing when it is not.
-std::optional<QString> utf8Text(const QByteArray &body) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(body);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 } // namespace
 
@@ -136,13 +117,12 @@ void DataCenter::networkDisconnected() {
 }
 
 void DataCenter::setTimer() {
-    if (m_priceUpdateTimer)
-        m_priceUpdateTimer->cancel();
     const qint64 seconds = SettingsKeys::updateFrequency().value();
     Log::debug(QStringLiteral("set datacenter timer: %1").arg(seconds));
-    delete m_priceUpdateTimer;
-    m_priceUpdateTimer = new DispatchTimer([this] { onTimerTick(); }, this);
-    // A stored interval below one second would poll without pause.
+    if (!m_priceUpdateTimer)
+        m_priceUpdateTimer = new DispatchTimer([this] { onTimerTick(); }, this);
+    // Scheduling again replaces the running schedule; the first tick comes at once. A stored
+    // interval below one second would poll without pause.
     m_priceUpdateTimer->schedule(std::chrono::seconds(std::max<qint64>(seconds, 1)));
 }
 
@@ -172,12 +152,11 @@ void DataCenter::onFavoritesResponse(const HttpResponse &response) {
     }
     netwoarkAvailable.set(true);
 
-    if (!utf8Text(*response.body)) {
+    if (!Utf8::isValid(*response.body)) {
         Log::plain(QStringLiteral("Markets response is not UTF-8 text"));
         return;
     }
     const QStringList favorites = SettingsKeys::favoriteCoins().value();
-    // Valid UTF-8: the body maps as it came.
     const std::optional<QList<CoinPtr>> coins = Coin::listFromJson(*response.body);
     if (!coins)
         return;
@@ -294,7 +273,7 @@ void DataCenter::moveToTop(const CoinPtr &coin) {
         const qsizetype position = it - records.cbegin();
         favoriteCoins.modify([&](QList<CoinPtr> &list) { list.move(position, 0); });
     }
-    Log::plain(debugList(favorites));
+    Log::plain(Log::quotedList(favorites));
 }
 
 void DataCenter::toggleStatusBar(const CoinPtr &coin) {
@@ -370,9 +349,9 @@ void DataCenter::onCoinDetailResponse(const HttpResponse &response) {
         Log::plain(response.error);
         return;
     }
-    const std::optional<QString> text = utf8Text(*response.body);
-    const std::optional<JsonMap> json =
-        text ? JsonMap::parseObject(text->toUtf8()) : std::optional<JsonMap>();
+    const std::optional<JsonMap> json = Utf8::isValid(*response.body)
+                                            ? JsonMap::parseObject(*response.body)
+                                            : std::optional<JsonMap>();
     if (!json) {
         Log::plain(QStringLiteral("Coin detail answer is not a coin record"));
         return;
@@ -392,9 +371,9 @@ void DataCenter::onExchangesResponse(const HttpResponse &response) {
         Log::plain(response.error);
         return;
     }
-    const std::optional<QString> text = utf8Text(*response.body);
-    std::optional<QList<Exchange>> list =
-        text ? Exchange::listFromJson(text->toUtf8()) : std::optional<QList<Exchange>>();
+    std::optional<QList<Exchange>> list = Utf8::isValid(*response.body)
+                                              ? Exchange::listFromJson(*response.body)
+                                              : std::optional<QList<Exchange>>();
     if (!list) {
         Log::plain(QStringLiteral("Exchange list answer is not a list of exchanges"));
         return;
@@ -426,12 +405,9 @@ void DataCenter::onSearchListResponse(const HttpResponse &response) {
         failed(QStringLiteral("Search list answer has no list of coins"));
         return;
     }
-    std::optional<QList<CoinSearchModelPtr>> list =
-        CoinSearchModel::listFromJson(JsonMap::toPrettyText(coins));
-    if (!list) {
-        failed(QStringLiteral("Search list answer has no list of coins"));
-        return;
-    }
-    coinList() = std::move(*list);
+    // The member maps as it stands (an array always gives a list): writing it back to text to
+    // parse it again would change nothing.
+    coinList() =
+        *mapJsonList<CoinSearchModelPtr>(JsonMap::entries(coins), &CoinSearchModel::fromJson);
     Log::debug(QStringLiteral("Fetch Search List Finished"));
 }

@@ -168,17 +168,25 @@ std::optional<QList<JsonMap>> JsonMap::parseList(const QByteArray &text) {
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
     if (doc.isObject())
-        return QList<JsonMap>{JsonMap(doc.object())};
+        return entries(doc.object());
     if (!doc.isArray())
         return std::nullopt;
-    const QJsonArray array = doc.array();
-    QList<JsonMap> entries;
-    entries.reserve(array.size());
+    return entries(doc.array());
+}
+
+std::optional<QList<JsonMap>> JsonMap::entries(const QJsonValue &value) {
+    if (value.isObject())
+        return QList<JsonMap>{JsonMap(value)};
+    if (!value.isArray())
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    QList<JsonMap> list;
+    list.reserve(array.size());
     for (const QJsonValue element : array) {
         if (element.isObject())
-            entries.append(JsonMap(element));
+            list.append(JsonMap(element));
     }
-    return entries;
+    return list;
 }
 
 std::optional<JsonMap> JsonMap::parseObject(const QByteArray &text) {

@@ -49,6 +49,8 @@ public:
     // Parses a text: an array gives each object element (other elements are skipped), a single
     // object gives one, anything else gives nothing.
     static std::optional<QList<JsonMap>> parseList(const QByteArray &text);
+    // The same for a value already parsed.
+    static std::optional<QList<JsonMap>> entries(const QJsonValue &value);
     // Parses a text that must be a JSON object.
     static std::optional<JsonMap> parseObject(const QByteArray &text);
     // Parses any JSON value, a top-level fragment (a number, a text, null) included.
@@ -60,10 +62,10 @@ private:
     QJsonValue m_root;
 };
 
-// Maps a list answer with a record's mapping function (`Record::fromJson(const JsonMap &)`).
+// Maps list entries with a record's mapping function (`Record::fromJson(const JsonMap &)`).
 template<typename Record, typename Mapper>
-std::optional<QList<Record>> mapJsonList(const QByteArray &text, Mapper &&mapper) {
-    const std::optional<QList<JsonMap>> entries = JsonMap::parseList(text);
+std::optional<QList<Record>> mapJsonList(const std::optional<QList<JsonMap>> &entries,
+                                         Mapper &&mapper) {
     if (!entries)
         return std::nullopt;
     QList<Record> records;
@@ -71,4 +73,10 @@ std::optional<QList<Record>> mapJsonList(const QByteArray &text, Mapper &&mapper
     for (const JsonMap &entry : *entries)
         records.append(mapper(entry));
     return records;
+}
+
+// Maps a list answer's text.
+template<typename Record, typename Mapper>
+std::optional<QList<Record>> mapJsonList(const QByteArray &text, Mapper &&mapper) {
+    return mapJsonList<Record>(JsonMap::parseList(text), std::forward<Mapper>(mapper));
 }
