@@ -1,8 +1,7 @@
 #include "market/CoinSearchModel.h"
 
 #include "market/RecordHash.h"
-
-#include <cmath>
+#include "platform/StrictJsonReader.h"
 
 namespace {
 
@@ -66,32 +65,14 @@ std::optional<CoinSearchModelPtr> CoinSearchModel::fromStoredJson(const QJsonVal
         return std::nullopt;
     const QJsonObject object = value.toObject();
     auto entry = std::make_shared<CoinSearchModel>();
-    bool failed = false;
-    const auto text = [&](const QString &key) -> std::optional<QString> {
-        const QJsonValue v = object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isString()) {
-            failed = true;
-            return std::nullopt;
-        }
-        return v.toString();
-    };
-    entry->id = text(kId);
-    entry->symbol = text(kSymbol);
-    entry->name = text(kName);
-    const QJsonValue rank = object.value(kRank);
-    if (!rank.isUndefined() && !rank.isNull()) {
-        const double d = rank.toDouble();
-        if (!rank.isDouble() || std::trunc(d) != d || d < -9223372036854775808.0 ||
-            d >= 9223372036854775808.0)
-            failed = true;
-        else
-            entry->market_cap_rank = rank.toInteger(static_cast<qint64>(d));
-    }
-    entry->thumb = text(kThumb);
-    entry->large = text(kLarge);
-    if (failed)
+    StrictJsonReader reader(object);
+    entry->id = reader.text(kId);
+    entry->symbol = reader.text(kSymbol);
+    entry->name = reader.text(kName);
+    entry->market_cap_rank = reader.integer(kRank);
+    entry->thumb = reader.text(kThumb);
+    entry->large = reader.text(kLarge);
+    if (reader.failed())
         return std::nullopt;
     return entry;
 }

@@ -1,13 +1,13 @@
 #include "market/Exchange.h"
 
 #include "market/RecordHash.h"
+#include "platform/StrictJsonReader.h"
 
 #include <QJsonArray>
 #include <QStringList>
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -32,69 +32,6 @@ QJsonValue floatValue(float value) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return QByteArray(buffer, result.ptr - buffer).toDouble();
 }
-
-// Decoding of one optional member: absent or null gives an empty field, a value of the wrong
-// type fails the record.
-class StoredReader {
-public:
-    explicit StoredReader(const QJsonObject &object)
-        : m_object(object) {}
-
-    bool failed() const { return m_failed; }
-
-    std::optional<QString> text(const QString &key) {
-        const QJsonValue v = m_object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isString())
-            return fail<QString>();
-        return v.toString();
-    }
-
-    std::optional<bool> boolean(const QString &key) {
-        const QJsonValue v = m_object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isBool())
-            return fail<bool>();
-        return v.toBool();
-    }
-
-    // A whole number in the 64-bit range; a fraction is the wrong type.
-    std::optional<qint64> integer(const QString &key) {
-        const QJsonValue v = m_object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isDouble())
-            return fail<qint64>();
-        const double d = v.toDouble();
-        if (std::trunc(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
-            return fail<qint64>();
-        return v.toInteger(static_cast<qint64>(d));
-    }
-
-    std::optional<float> float32(const QString &key) {
-        const QJsonValue v = m_object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isDouble())
-            return fail<float>();
-        const double d = v.toDouble();
-        if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max()))
-            return fail<float>();
-        return static_cast<float>(d);
-    }
-
-private:
-    template<typename T>
-    std::optional<T> fail() {
-        m_failed = true;
-        return std::nullopt;
-    }
-
-    const QJsonObject &m_object;
-    bool m_failed = false;
-};
 
 template<typename T>
 QString debugOptional(const std::optional<T> &value) {
@@ -204,7 +141,7 @@ std::optional<Exchange> Exchange::fromStoredJson(const QJsonValue &value) {
             return std::nullopt;
         exchange.errorURL.insert(it.key(), it.value().toString());
     }
-    StoredReader reader(object);
+    StrictJsonReader reader(object);
     exchange.id = reader.text(kId);
     exchange.name = reader.text(kName);
     exchange.year_established = reader.integer(kYear);
