@@ -48,7 +48,6 @@ AppDelegate::Services AppDelegate::defaultServices() {
     services.loginItem = std::make_unique<LoginItem>();
     services.usageReporting = std::make_unique<LocalUsageReporting>();
     services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::systemBus());
-    services.measureTitle = [](const QString &title) { return TextMeasure::titleWidth(title); };
     return services;
 }
 
@@ -159,9 +158,7 @@ void AppDelegate::togglePopover() {
         if (m_usageReporting)
             m_usageReporting->trackEvent(QStringLiteral("Show Popover"));
     } else {
-        m_popover->performClose();
-        if (m_eventMonitor)
-            m_eventMonitor->stop();
+        closePopover();
     }
 }
 
@@ -180,11 +177,8 @@ void AppDelegate::closePopover() {
 }
 
 void AppDelegate::closeOnOutsideClick(const std::optional<MonitoredEvent> &) {
-    if (!m_popover->isShown())
-        return;
-    m_popover->performClose();
-    if (m_eventMonitor)
-        m_eventMonitor->stop();
+    if (m_popover->isShown())
+        closePopover();
 }
 
 void AppDelegate::jumpToPreferredExchange() {
@@ -229,17 +223,10 @@ void AppDelegate::showNetworkDown(bool available) {
 }
 
 void AppDelegate::applyStatusTitle(const QString &title, bool reShowPopover, double width) {
-    const bool button = m_statusBarItem->hasButton();
-    if (button) {
-        m_statusBarItem->setImage(std::nullopt);
-        m_statusBarItem->setFont(TextMeasure::titleFont());
-    }
-    m_statusBarItem->setLength(width);
-    if (button) {
-        m_statusBarItem->setTitle(title);
-        if (reShowPopover)
-            m_popover->show(m_statusBarItem->buttonBounds(), PopoverWindow::Edge::MinY);
-    }
+    setStatusTitle(title, width);
+    // A wider title moved the button: anchor the open popup to it again.
+    if (reShowPopover && m_statusBarItem->hasButton())
+        m_popover->show(m_statusBarItem->buttonBounds(), PopoverWindow::Edge::MinY);
 }
 
 void AppDelegate::setStatusTitle(const QString &title, double width) {

@@ -41,6 +41,7 @@ public:
         std::unique_ptr<LoginItem> loginItem;
         std::unique_ptr<UsageReporting> usageReporting;
         std::unique_ptr<SleepWatcher> sleepWatcher;
+        // Nothing: the title's width in the system font.
         std::function<double(const QString &)> measureTitle;
         AppReview::Environment review = AppReview::defaultEnvironment();
         // Nothing: the shared settings object and link opener.
