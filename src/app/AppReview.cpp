@@ -3,6 +3,7 @@
 #include "app/Bundle.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Log.h"
+#include "platform/SettingsKey.h"
 #include "platform/desktop/ReviewRequest.h"
 
 #include <QCoreApplication>
@@ -42,15 +43,8 @@ AppReview::AppReview(qint64 minLaunches, qint64 minDays, Environment environment
 }
 
 qint64 AppReview::launches() const {
-    const QVariant value = m_env.store->storedValue(launchesKey);
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-        return value.toLongLong();
-    default:
-        return 0;
-    }
+    return SettingsKeyDetail::fromVariant<qint64>(m_env.store->storedValue(launchesKey))
+        .value_or(0);
 }
 
 void AppReview::setLaunches(qint64 launches) {
@@ -92,10 +86,7 @@ void AppReview::setLastReviewDate(const std::optional<QDateTime> &date) {
 }
 
 std::optional<QString> AppReview::lastReviewVersion() const {
-    const QVariant value = m_env.store->storedValue(lastReviewVersionKey);
-    if (value.typeId() != QMetaType::QString)
-        return std::nullopt;
-    return value.toString();
+    return SettingsKeyDetail::fromVariant<QString>(m_env.store->storedValue(lastReviewVersionKey));
 }
 
 void AppReview::setLastReviewVersion(const std::optional<QString> &version) {

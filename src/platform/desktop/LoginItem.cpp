@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -40,10 +41,8 @@ LoginItem::LoginItem(QString entryPath, QString executable)
     , m_executable(std::move(executable)) {}
 
 QString LoginItem::defaultEntryPath() {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/autostart/quillmore.desktop");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/quillmore.desktop");
 }
 
 QByteArray LoginItem::entryText(const QString &executable) {
