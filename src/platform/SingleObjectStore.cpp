@@ -1,10 +1,10 @@
 #include "platform/SingleObjectStore.h"
 
 #include "platform/DefaultsStore.h"
+#include "platform/JsonMap.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 
 namespace {
 
@@ -34,11 +34,10 @@ std::optional<QJsonValue> SingleObjectStore::object() const {
     const std::optional<QByteArray> bytes = data();
     if (!bytes)
         return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<JsonMap> document = JsonMap::parseObject(*bytes);
+    if (!document)
         return std::nullopt;
-    const QJsonObject wrapper = document.object();
+    const QJsonObject wrapper = document->root().toObject();
     if (!wrapper.contains(objectMember))
         return std::nullopt;
     return wrapper.value(objectMember);

@@ -45,12 +45,11 @@ SystemStatusItem::SystemStatusItem(const QDBusConnection &bus, const QString &id
 SystemStatusItem::~SystemStatusItem() = default;
 
 void SystemStatusItem::checkWatcher() {
-    const QDBusMessage call = QDBusMessage::createMethodCall(
+    QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    QDBusMessage withArgs = call;
-    withArgs << watcherService;
-    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(withArgs), this);
+    call << watcherService;
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher *call) {
                 const QDBusPendingReply<bool> reply = *call;
