@@ -33,7 +33,6 @@ bool FakeHttpService::handleRequest(const QHttpServerRequest &request, QTcpSocke
     const QString path = request.url().path();
     m_requests.append({path, request.url().query(QUrl::FullyEncoded)});
     const Reply scripted = reply(path);
-    Q_EMIT requestReceived(path);
 
     if (scripted.drop) {
         socket->abort();

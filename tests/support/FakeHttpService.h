@@ -54,9 +54,6 @@ public:
     int requestCount(const QString &path) const { return int(requests(path).size()); }
     void clearRequests() { m_requests.clear(); }
 
-Q_SIGNALS:
-    void requestReceived(const QString &path);
-
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
