@@ -1,6 +1,7 @@
 #include "FakeHttpService.h"
 #include "LogCapture.h"
 #include "OfflineServices.h"
+#include "RecordingUrlOpener.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/EventMonitor.h"
@@ -76,12 +77,6 @@ public:
     QStringList events;
 };
 
-class RecordingOpener final : public UrlOpener {
-public:
-    void open(const QUrl &url) override { opened.append(url); }
-    QList<QUrl> opened;
-};
-
 QByteArray markets(double percentage = 2.35) {
     const QJsonArray array{
         QJsonObject{{"id", "bitcoin"},
@@ -111,7 +106,7 @@ class TestAppDelegate : public QObject {
     int m_rateFetches = 0;
     int m_reviewRequests = 0;
     TickerSettings m_tickerSettings;
-    RecordingOpener m_opener;
+    RecordingUrlOpener m_opener;
     std::optional<double> m_width;
 
     QString loginEntry() const {
