@@ -1,9 +1,11 @@
 #include "DBusProperty.h"
 #include "FakeHttpService.h"
 #include "FakeLogind.h"
+#include "FakeMouseMonitor.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "LogCapture.h"
 #include "OfflineServices.h"
+#include "RecordingUsageReporting.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/StatusBarTitle.h"
@@ -26,21 +28,6 @@
 
 namespace {
 
-class RecordingUsage final : public UsageReporting {
-public:
-    void start(const QString &, const QList<Service> &) override {}
-    void trackEvent(const QString &name) override { events.append(name); }
-    QStringList events;
-};
-
-class NoMouseMonitor final : public GlobalMouseMonitor {
-public:
-    Handle addGlobalMonitor(quint64, Handler) override { return ++count; }
-    void removeMonitor(Handle) override {}
-    int installedCount() const override { return 0; }
-    Handle count = 0;
-};
-
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 
@@ -57,7 +44,7 @@ class TestPanelItem : public QObject {
     std::unique_ptr<FakeMarketService> m_market;
     std::unique_ptr<DataCenter> m_dataCenter;
     std::unique_ptr<AppDelegate> m_delegate;
-    RecordingUsage *m_usage = nullptr;
+    RecordingUsageReporting *m_usage = nullptr;
 
     void launch() {
         m_dataCenter = std::make_unique<DataCenter>(m_market->dataCenterServices(&m_network));
@@ -67,8 +54,8 @@ class TestPanelItem : public QObject {
         services.statusItem =
             std::make_unique<SystemStatusItem>(QDBusConnection::sessionBus(), "quillmore",
                                                NamedImages::applicationIcon(), "Open Quillmore");
-        services.mouseMonitor = std::make_unique<NoMouseMonitor>();
-        auto usage = std::make_unique<RecordingUsage>();
+        services.mouseMonitor = std::make_unique<FakeMouseMonitor>();
+        auto usage = std::make_unique<RecordingUsageReporting>();
         m_usage = usage.get();
         services.usageReporting = std::move(usage);
         services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::sessionBus());
