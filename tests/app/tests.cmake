@@ -17,25 +17,9 @@ target_include_directories(testsupport_desktop PUBLIC ${CMAKE_CURRENT_SOURCE_DIR
     ${CMAKE_CURRENT_SOURCE_DIR}/support/desktop ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(testsupport_desktop PUBLIC testsupport quillmore_ui Qt6::DBus)
 
-# A test that needs its own session bus, or its own X display and session bus, so that tests
-# running side by side never see each other's items, names or key grabs.
+# A test of the panel application: with the desktop side and its fakes.
 function(add_app_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE testsupport_desktop quillmore_ui)
-    set(environment "LANG=C.UTF-8" "LC_ALL=C.UTF-8")
-    if(ARG_LABEL STREQUAL "x11")
-        add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/with-private-display
-            $<TARGET_FILE:${name}>)
-    elseif(ARG_LABEL STREQUAL "dbus")
-        add_test(NAME ${name} COMMAND dbus-run-session -- $<TARGET_FILE:${name}>)
-        list(APPEND environment "QT_QPA_PLATFORM=offscreen")
-    else()
-        add_test(NAME ${name} COMMAND ${name})
-        list(APPEND environment "QT_QPA_PLATFORM=offscreen")
-    endif()
-    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${environment}"
-        TIMEOUT 300)
+    add_qt_test(${name} ${ARGN} LIBRARIES testsupport_desktop quillmore_ui)
 endfunction()
 
 add_app_test(tst_statusbartitle SOURCES app/tst_statusbartitle.cpp LABEL unit)
