@@ -105,8 +105,7 @@ class TestAppDelegate : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         pointServicesAtNothing();
-        m_home = TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
+        m_home = TestEnvironment::isolateSettings();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 

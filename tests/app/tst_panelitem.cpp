@@ -15,7 +15,6 @@
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/PopoverWindow.h"
 #include "platform/desktop/SystemStatusItem.h"
-#include "settings/SettingsKeys.h"
 #include "statusnotifieritemproxy.h"
 
 #include <QJsonArray>
@@ -75,8 +74,7 @@ class TestPanelItem : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         pointServicesAtNothing();
-        TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
+        TestEnvironment::isolateSettings();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus");
         m_client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "client");

@@ -94,8 +94,7 @@ private Q_SLOTS:
     void initTestCase() {
         pointServicesAtNothing();
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
+        TestEnvironment::isolateSettings();
     }
 
     void init() {

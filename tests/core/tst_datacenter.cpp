@@ -61,10 +61,7 @@ class TestDataCenter : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() {
-        TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
-    }
+    void initTestCase() { TestEnvironment::isolateSettings(); }
 
     void init() {
         TestEnvironment::resetStandardStore();

@@ -103,8 +103,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
+        TestEnvironment::isolateSettings();
         QVERIFY(m_service.start());
     }
 
