@@ -173,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(item()->length(), TextMeasure::titleWidth(StatusBarTitle::offlineTitle()));
 
         // Back online: the flag turns true at once, the title only with the markets answer.
-        m_market->setReply("/api/v3/coins/markets",
+        m_market->setReply(FakeMarketService::marketsPath,
                            FakeHttpService::Reply{200, markets(), "application/json",
                                                   std::chrono::milliseconds(300)});
         m_market->setProbeOnline(true);
