@@ -25,13 +25,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-const QString itemPath = QStringLiteral("/StatusNotifierItem");
-const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-
-} // namespace
-
 // The panel program end to end on a private session bus: the real status item, a fake watcher
 // and a fake market-data service.
 class TestPanelItem : public QObject {
@@ -66,10 +59,7 @@ class TestPanelItem : public QObject {
 
     QString service() const { return StatusNotifierItem::serviceNameForThisProcess(); }
 
-    QString label() const {
-        return readDBusProperty(m_client, service(), itemPath, itemInterface, "XAyatanaLabel")
-            .toString();
-    }
+    QString label() const { return readStatusItemProperty(m_client, "XAyatanaLabel").toString(); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -100,7 +90,7 @@ private Q_SLOTS:
 
     void labelIsTheComposedTitle() {
         // Watched before the item exists: the label signal cannot be missed.
-        StatusNotifierItemProxy proxy(service(), itemPath, m_client);
+        StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
         QSignalSpy labels(&proxy, &StatusNotifierItemProxy::XAyatanaNewLabel);
         QSignalSpy registered(m_watcher.get(), &FakeStatusNotifierWatcher::itemRegistered);
         launch();
@@ -116,7 +106,7 @@ private Q_SLOTS:
     void activateTogglesThePopup() {
         launch();
         QTRY_COMPARE(label(), QStringLiteral("BTC $64,000.50"));
-        StatusNotifierItemProxy proxy(service(), itemPath, m_client);
+        StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
         proxy.Activate(200, 2);
         QTRY_VERIFY(m_delegate->popover()->isShown());
         QVERIFY(m_delegate->popover()->geometry().top() > 2);
