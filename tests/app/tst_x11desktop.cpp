@@ -82,10 +82,8 @@ class TestX11Desktop : public QObject {
     }
 
     static void record(const QString &name, int keyCode, int modifiers) {
-        DefaultsStore::standard()->setValue(
-            "shortcut_" + name, QStringLiteral(R"({"carbonKeyCode":%1,"carbonModifiers":%2})")
-                                    .arg(keyCode)
-                                    .arg(modifiers));
+        DefaultsStore::standard()->setValue(GlobalShortcuts::storageKey(name),
+                                            GlobalShortcuts::serialize({keyCode, modifiers}));
     }
 
     bool popupShown() const { return m_delegate->popover()->isShown(); }
