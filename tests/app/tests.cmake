@@ -2,8 +2,8 @@
 
 # Test fakes that need the desktop side (D-Bus services, shortcut backend, mouse monitors, usage
 # reporting): a library of their own.
-file(GLOB QUILLMORE_TESTSUPPORT_DESKTOP_SOURCES CONFIGURE_DEPENDS support/dbus/*.cpp support/dbus/*.h
-    support/desktop/*.h)
+file(GLOB QUILLMORE_TESTSUPPORT_DESKTOP_SOURCES CONFIGURE_DEPENDS
+    support/dbus/*.cpp support/dbus/*.h support/desktop/*.h)
 set(item_xml ${PROJECT_SOURCE_DIR}/src/platform/dbus/org.kde.StatusNotifierItem.xml)
 set(menu_xml ${PROJECT_SOURCE_DIR}/src/platform/dbus/com.canonical.dbusmenu.xml)
 set_source_files_properties(${item_xml} ${menu_xml} PROPERTIES
