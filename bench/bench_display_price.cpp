@@ -23,10 +23,10 @@ struct Fixture {
     Coin::PriceSources sources;
 };
 
-Fixture *fixture = nullptr;
+std::unique_ptr<Fixture> fixture;
 
 void setUp() {
-    fixture = new Fixture;
+    fixture = std::make_unique<Fixture>();
     // No network: the feeds hold only the ticker put in here.
     fixture->binance = std::make_unique<Binance>(Binance::Services{});
     fixture->coinbase = std::make_unique<CoinbaseHttp>(nullptr, QUrl());
@@ -105,5 +105,7 @@ int main(int argc, char **argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The feeds go before the application object does.
+    fixture.reset();
     return 0;
 }

@@ -1,39 +1,25 @@
 # The panel application: title, start-up, popup, status item on D-Bus, X11 shortcuts, review.
 
-# Test fakes that need the desktop side (D-Bus): a library of their own.
-file(GLOB QUILLMORE_TESTSUPPORT_DBUS_SOURCES CONFIGURE_DEPENDS support/dbus/*.cpp support/dbus/*.h)
+# Test fakes that need the desktop side (D-Bus services, shortcut backend, mouse monitors, usage
+# reporting): a library of their own.
+file(GLOB QUILLMORE_TESTSUPPORT_DESKTOP_SOURCES CONFIGURE_DEPENDS
+    support/dbus/*.cpp support/dbus/*.h support/desktop/*.h)
 set(item_xml ${PROJECT_SOURCE_DIR}/src/platform/dbus/org.kde.StatusNotifierItem.xml)
 set(menu_xml ${PROJECT_SOURCE_DIR}/src/platform/dbus/com.canonical.dbusmenu.xml)
 set_source_files_properties(${item_xml} ${menu_xml} PROPERTIES
     INCLUDE platform/dbus/DBusTypes.h NO_NAMESPACE ON)
 set_source_files_properties(${item_xml} PROPERTIES CLASSNAME StatusNotifierItemProxy)
 set_source_files_properties(${menu_xml} PROPERTIES CLASSNAME DBusMenuProxy)
-qt_add_dbus_interface(QUILLMORE_TESTSUPPORT_DBUS_SOURCES ${item_xml} statusnotifieritemproxy)
-qt_add_dbus_interface(QUILLMORE_TESTSUPPORT_DBUS_SOURCES ${menu_xml} dbusmenuproxy)
-add_library(testsupport_dbus STATIC ${QUILLMORE_TESTSUPPORT_DBUS_SOURCES})
-target_include_directories(testsupport_dbus PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support/dbus
-    ${CMAKE_CURRENT_BINARY_DIR})
-target_link_libraries(testsupport_dbus PUBLIC testsupport quillmore_ui Qt6::DBus)
+qt_add_dbus_interface(QUILLMORE_TESTSUPPORT_DESKTOP_SOURCES ${item_xml} statusnotifieritemproxy)
+qt_add_dbus_interface(QUILLMORE_TESTSUPPORT_DESKTOP_SOURCES ${menu_xml} dbusmenuproxy)
+add_library(testsupport_desktop STATIC ${QUILLMORE_TESTSUPPORT_DESKTOP_SOURCES})
+target_include_directories(testsupport_desktop PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/support/dbus
+    ${CMAKE_CURRENT_SOURCE_DIR}/support/desktop ${CMAKE_CURRENT_BINARY_DIR})
+target_link_libraries(testsupport_desktop PUBLIC testsupport quillmore_ui Qt6::DBus)
 
-# A test that needs its own session bus, or its own X display and session bus, so that tests
-# running side by side never see each other's items, names or key grabs.
+# A test of the panel application: with the desktop side and its fakes.
 function(add_app_test name)
-    cmake_parse_arguments(ARG "" "LABEL" "SOURCES" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE testsupport_dbus quillmore_ui)
-    set(environment "LANG=C.UTF-8" "LC_ALL=C.UTF-8")
-    if(ARG_LABEL STREQUAL "x11")
-        add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/with-private-display
-            $<TARGET_FILE:${name}>)
-    elseif(ARG_LABEL STREQUAL "dbus")
-        add_test(NAME ${name} COMMAND dbus-run-session -- $<TARGET_FILE:${name}>)
-        list(APPEND environment "QT_QPA_PLATFORM=offscreen")
-    else()
-        add_test(NAME ${name} COMMAND ${name})
-        list(APPEND environment "QT_QPA_PLATFORM=offscreen")
-    endif()
-    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${environment}"
-        TIMEOUT 300)
+    add_qt_test(${name} ${ARGN} LIBRARIES testsupport_desktop quillmore_ui)
 endfunction()
 
 add_app_test(tst_statusbartitle SOURCES app/tst_statusbartitle.cpp LABEL unit)
@@ -47,4 +33,4 @@ add_app_test(tst_x11desktop SOURCES app/tst_x11desktop.cpp LABEL x11)
 
 # Not a test: fake market data for running the program by hand (see the README).
 add_executable(quillmore-fake-services app/fake_services.cpp)
-target_link_libraries(quillmore-fake-services PRIVATE testsupport_dbus)
+target_link_libraries(quillmore-fake-services PRIVATE testsupport_desktop)

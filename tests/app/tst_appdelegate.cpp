@@ -1,6 +1,10 @@
 #include "FakeHttpService.h"
+#include "FakeMouseMonitor.h"
+#include "FakeShortcutBackend.h"
 #include "LogCapture.h"
 #include "OfflineServices.h"
+#include "RecordingUrlOpener.h"
+#include "RecordingUsageReporting.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/EventMonitor.h"
@@ -24,63 +28,6 @@
 #include <QTest>
 
 namespace {
-
-class FakeMouseMonitor final : public GlobalMouseMonitor {
-public:
-    Handle addGlobalMonitor(quint64 mask, Handler handler) override {
-        masks.append(mask);
-        monitors.emplace(++last, std::move(handler));
-        return last;
-    }
-    void removeMonitor(Handle handle) override { monitors.erase(handle); }
-    int installedCount() const override { return int(monitors.size()); }
-
-    // A left click in another program.
-    void clickElsewhere() {
-        std::vector<Handler> handlers;
-        for (const auto &entry : monitors)
-            handlers.push_back(entry.second);
-        for (const Handler &handler : handlers)
-            handler(MonitoredEvent{leftMouseDown});
-    }
-
-    std::map<Handle, Handler> monitors;
-    QList<quint64> masks;
-    Handle last = 0;
-};
-
-class FakeBackend final : public ShortcutBackend {
-public:
-    QList<QKeyCombination> grabbed;
-    bool isAvailable() const override { return true; }
-    bool grabKey(QKeyCombination key, bool grab) override {
-        if (grab)
-            grabbed.append(key);
-        else
-            grabbed.removeOne(key);
-        return true;
-    }
-    void release(QKeyCombination key) { Q_EMIT released(key); }
-};
-
-class RecordingUsage final : public UsageReporting {
-public:
-    void start(const QString &s, const QList<Service> &list) override {
-        secret = s;
-        services = list;
-    }
-    void trackEvent(const QString &name) override { events.append(name); }
-
-    QString secret;
-    QList<Service> services;
-    QStringList events;
-};
-
-class RecordingOpener final : public UrlOpener {
-public:
-    void open(const QUrl &url) override { opened.append(url); }
-    QList<QUrl> opened;
-};
 
 QByteArray markets(double percentage = 2.35) {
     const QJsonArray array{
@@ -106,12 +53,12 @@ class TestAppDelegate : public QObject {
     std::unique_ptr<DataCenter> m_dataCenter;
     std::unique_ptr<AppDelegate> m_delegate;
     FakeMouseMonitor *m_mouse = nullptr;
-    FakeBackend *m_keys = nullptr;
-    RecordingUsage *m_usage = nullptr;
+    FakeShortcutBackend *m_keys = nullptr;
+    RecordingUsageReporting *m_usage = nullptr;
     int m_rateFetches = 0;
     int m_reviewRequests = 0;
     TickerSettings m_tickerSettings;
-    RecordingOpener m_opener;
+    RecordingUrlOpener m_opener;
     std::optional<double> m_width;
 
     QString loginEntry() const {
@@ -131,12 +78,12 @@ class TestAppDelegate : public QObject {
         auto mouse = std::make_unique<FakeMouseMonitor>();
         m_mouse = mouse.get();
         services.mouseMonitor = std::move(mouse);
-        auto keys = std::make_unique<FakeBackend>();
+        auto keys = std::make_unique<FakeShortcutBackend>();
         m_keys = keys.get();
         services.shortcuts =
             std::make_unique<GlobalShortcuts>(DefaultsStore::standard(), std::move(keys));
         services.loginItem = std::make_unique<LoginItem>(loginEntry(), "/usr/bin/quillmore");
-        auto usage = std::make_unique<RecordingUsage>();
+        auto usage = std::make_unique<RecordingUsageReporting>();
         m_usage = usage.get();
         services.usageReporting = std::move(usage);
         services.measureTitle = [this](const QString &title) {
@@ -158,8 +105,7 @@ class TestAppDelegate : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         pointServicesAtNothing();
-        m_home = TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
+        m_home = TestEnvironment::isolateSettings();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
@@ -227,7 +173,7 @@ private Q_SLOTS:
         QCOMPARE(item()->length(), TextMeasure::titleWidth(StatusBarTitle::offlineTitle()));
 
         // Back online: the flag turns true at once, the title only with the markets answer.
-        m_market->setReply("/api/v3/coins/markets",
+        m_market->setReply(FakeMarketService::marketsPath,
                            FakeHttpService::Reply{200, markets(), "application/json",
                                                   std::chrono::milliseconds(300)});
         m_market->setProbeOnline(true);

@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "RecordingUrlOpener.h"
 #include "TestEnvironment.h"
 #include "app/EventMonitor.h"
 #include "platform/UrlOpener.h"
@@ -216,10 +217,7 @@ private Q_SLOTS:
     }
 
     void reviewRequestOffersTheReviewPage() {
-        struct Recorder final : UrlOpener {
-            void open(const QUrl &url) override { opened.append(url); }
-            QList<QUrl> opened;
-        } recorder;
+        RecordingUrlOpener recorder;
         UrlOpener *previous = UrlOpener::setShared(&recorder);
         const QUrl page("https://quillmore.example/review");
         const auto dialogs = [] {

@@ -1,3 +1,4 @@
+#include "FakeShortcutBackend.h"
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "platform/DefaultsStore.h"
@@ -8,25 +9,6 @@
 #include <QTest>
 
 namespace {
-
-// Records grabs; the test presses and releases by emitting released().
-class FakeBackend final : public ShortcutBackend {
-public:
-    bool available = true;
-    bool refuse = false;
-    QList<QKeyCombination> grabbed;
-
-    bool isAvailable() const override { return available; }
-    bool grabKey(QKeyCombination key, bool grab) override {
-        if (!grab)
-            return grabbed.removeOne(key);
-        if (refuse)
-            return false;
-        grabbed.append(key);
-        return true;
-    }
-    void release(QKeyCombination key) { Q_EMIT released(key); }
-};
 
 const QKeyCombination ctrlAltK(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K);
 
@@ -43,10 +25,10 @@ class TestGlobalShortcuts : public QObject {
     Q_OBJECT
 
     std::unique_ptr<GlobalShortcuts> m_service;
-    FakeBackend *m_backend = nullptr;
+    FakeShortcutBackend *m_backend = nullptr;
 
     void makeService() {
-        auto backend = std::make_unique<FakeBackend>();
+        auto backend = std::make_unique<FakeShortcutBackend>();
         m_backend = backend.get();
         m_service =
             std::make_unique<GlobalShortcuts>(DefaultsStore::standard(), std::move(backend));

@@ -1,9 +1,11 @@
 #include "DBusProperty.h"
 #include "FakeHttpService.h"
 #include "FakeLogind.h"
+#include "FakeMouseMonitor.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "LogCapture.h"
 #include "OfflineServices.h"
+#include "RecordingUsageReporting.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/StatusBarTitle.h"
@@ -13,7 +15,6 @@
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/PopoverWindow.h"
 #include "platform/desktop/SystemStatusItem.h"
-#include "settings/SettingsKeys.h"
 #include "statusnotifieritemproxy.h"
 
 #include <QJsonArray>
@@ -23,28 +24,6 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
-
-namespace {
-
-class RecordingUsage final : public UsageReporting {
-public:
-    void start(const QString &, const QList<Service> &) override {}
-    void trackEvent(const QString &name) override { events.append(name); }
-    QStringList events;
-};
-
-class NoMouseMonitor final : public GlobalMouseMonitor {
-public:
-    Handle addGlobalMonitor(quint64, Handler) override { return ++count; }
-    void removeMonitor(Handle) override {}
-    int installedCount() const override { return 0; }
-    Handle count = 0;
-};
-
-const QString itemPath = QStringLiteral("/StatusNotifierItem");
-const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-
-} // namespace
 
 // The panel program end to end on a private session bus: the real status item, a fake watcher
 // and a fake market-data service.
@@ -57,7 +36,7 @@ class TestPanelItem : public QObject {
     std::unique_ptr<FakeMarketService> m_market;
     std::unique_ptr<DataCenter> m_dataCenter;
     std::unique_ptr<AppDelegate> m_delegate;
-    RecordingUsage *m_usage = nullptr;
+    RecordingUsageReporting *m_usage = nullptr;
 
     void launch() {
         m_dataCenter = std::make_unique<DataCenter>(m_market->dataCenterServices(&m_network));
@@ -67,8 +46,8 @@ class TestPanelItem : public QObject {
         services.statusItem =
             std::make_unique<SystemStatusItem>(QDBusConnection::sessionBus(), "quillmore",
                                                NamedImages::applicationIcon(), "Open Quillmore");
-        services.mouseMonitor = std::make_unique<NoMouseMonitor>();
-        auto usage = std::make_unique<RecordingUsage>();
+        services.mouseMonitor = std::make_unique<FakeMouseMonitor>();
+        auto usage = std::make_unique<RecordingUsageReporting>();
         m_usage = usage.get();
         services.usageReporting = std::move(usage);
         services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::sessionBus());
@@ -80,16 +59,12 @@ class TestPanelItem : public QObject {
 
     QString service() const { return StatusNotifierItem::serviceNameForThisProcess(); }
 
-    QString label() const {
-        return readDBusProperty(m_client, service(), itemPath, itemInterface, "XAyatanaLabel")
-            .toString();
-    }
+    QString label() const { return readStatusItemProperty(m_client, "XAyatanaLabel").toString(); }
 
 private Q_SLOTS:
     void initTestCase() {
         pointServicesAtNothing();
-        TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
+        TestEnvironment::isolateSettings();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus");
         m_client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "client");
@@ -115,7 +90,7 @@ private Q_SLOTS:
 
     void labelIsTheComposedTitle() {
         // Watched before the item exists: the label signal cannot be missed.
-        StatusNotifierItemProxy proxy(service(), itemPath, m_client);
+        StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
         QSignalSpy labels(&proxy, &StatusNotifierItemProxy::XAyatanaNewLabel);
         QSignalSpy registered(m_watcher.get(), &FakeStatusNotifierWatcher::itemRegistered);
         launch();
@@ -131,7 +106,7 @@ private Q_SLOTS:
     void activateTogglesThePopup() {
         launch();
         QTRY_COMPARE(label(), QStringLiteral("BTC $64,000.50"));
-        StatusNotifierItemProxy proxy(service(), itemPath, m_client);
+        StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
         proxy.Activate(200, 2);
         QTRY_VERIFY(m_delegate->popover()->isShown());
         QVERIFY(m_delegate->popover()->geometry().top() > 2);

@@ -58,8 +58,7 @@ class TestStatusBarTitle : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         pointServicesAtNothing();
-        TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
+        TestEnvironment::isolateSettings();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     void init() {

@@ -12,13 +12,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-const QString itemPath = QStringLiteral("/StatusNotifierItem");
-const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-
-} // namespace
-
 class TestStatusItem : public QObject {
     Q_OBJECT
 
@@ -36,9 +29,7 @@ class TestStatusItem : public QObject {
 
     QString service() const { return StatusNotifierItem::serviceNameForThisProcess(); }
 
-    QVariant property(const QString &name) const {
-        return readDBusProperty(m_client, service(), itemPath, itemInterface, name);
-    }
+    QVariant property(const QString &name) const { return readStatusItemProperty(m_client, name); }
 
     SniIconPixmapList iconPixmap() const {
         return qdbus_cast<SniIconPixmapList>(property("IconPixmap"));
@@ -86,7 +77,7 @@ private Q_SLOTS:
     void titleIsTheAyatanaLabel() {
         makeItem();
         QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
-        StatusNotifierItemProxy proxy(service(), itemPath, m_client);
+        StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
         QSignalSpy labels(&proxy, &StatusNotifierItemProxy::XAyatanaNewLabel);
         QSignalSpy toolTips(&proxy, &StatusNotifierItemProxy::NewToolTip);
         // Let the bus take the match rules before anything is sent.
@@ -130,7 +121,7 @@ private Q_SLOTS:
     void activateIsTheClick() {
         makeItem();
         QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
-        StatusNotifierItemProxy proxy(service(), itemPath, m_client);
+        StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
         proxy.Activate(640, 3);
         QTRY_COMPARE(m_clicks, 1);
         QCOMPARE(m_item->buttonBounds(), QRect(640, 3, 1, 1));

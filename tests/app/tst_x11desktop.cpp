@@ -1,6 +1,8 @@
 #include "FakeHttpService.h"
+#include "FakeMouseMonitor.h"
 #include "LogCapture.h"
 #include "OfflineServices.h"
+#include "RecordingUsageReporting.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "platform/ConnectivityMonitor.h"
@@ -41,20 +43,6 @@ public:
     }
 };
 
-class NoMouseMonitor final : public GlobalMouseMonitor {
-public:
-    Handle addGlobalMonitor(quint64, Handler) override { return ++count; }
-    void removeMonitor(Handle) override {}
-    int installedCount() const override { return 0; }
-    Handle count = 0;
-};
-
-class NoUsage final : public UsageReporting {
-public:
-    void start(const QString &, const QList<Service> &) override {}
-    void trackEvent(const QString &) override {}
-};
-
 // Sends key events through XTEST.
 void xdotool(const QStringList &arguments) {
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
@@ -73,7 +61,7 @@ class TestX11Desktop : public QObject {
     std::unique_ptr<AppDelegate> m_delegate;
     KeyEventCounter m_keys;
 
-    void launch(std::unique_ptr<GlobalMouseMonitor> mouse = std::make_unique<NoMouseMonitor>()) {
+    void launch(std::unique_ptr<GlobalMouseMonitor> mouse = std::make_unique<FakeMouseMonitor>()) {
         m_dataCenter = std::make_unique<DataCenter>(m_market->dataCenterServices(&m_network));
 
         AppDelegate::Services services;
@@ -82,7 +70,7 @@ class TestX11Desktop : public QObject {
         services.mouseMonitor = std::move(mouse);
         services.shortcuts = std::make_unique<GlobalShortcuts>(
             DefaultsStore::standard(), std::make_unique<XcbShortcutBackend>());
-        services.usageReporting = std::make_unique<NoUsage>();
+        services.usageReporting = std::make_unique<RecordingUsageReporting>();
         services.review.store = DefaultsStore::standard();
         services.review.requestReview = [] {};
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
@@ -94,10 +82,8 @@ class TestX11Desktop : public QObject {
     }
 
     static void record(const QString &name, int keyCode, int modifiers) {
-        DefaultsStore::standard()->setValue(
-            "shortcut_" + name, QStringLiteral(R"({"carbonKeyCode":%1,"carbonModifiers":%2})")
-                                    .arg(keyCode)
-                                    .arg(modifiers));
+        DefaultsStore::standard()->setValue(GlobalShortcuts::storageKey(name),
+                                            GlobalShortcuts::serialize({keyCode, modifiers}));
     }
 
     bool popupShown() const { return m_delegate->popover()->isShown(); }
@@ -106,8 +92,7 @@ private Q_SLOTS:
     void initTestCase() {
         pointServicesAtNothing();
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
+        TestEnvironment::isolateSettings();
     }
 
     void init() {

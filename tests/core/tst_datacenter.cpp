@@ -1,35 +1,17 @@
 #include "FakeHttpService.h"
 #include "LogCapture.h"
+#include "RecordIds.h"
 #include "TestEnvironment.h"
 #include "market/DataCenter.h"
 #include "market/MarketLists.h"
 #include "platform/ConnectivityMonitor.h"
 #include "settings/SettingsKeys.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTest>
-
-namespace {
-
-QByteArray marketsBody(const QStringList &ids) {
-    QJsonArray array;
-    for (const QString &id : ids)
-        array.append(QJsonObject{{"id", id}, {"symbol", id.left(3)}, {"current_price", 1.5}});
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
-QStringList idsOf(const QList<CoinPtr> &coins) {
-    QStringList ids;
-    for (const CoinPtr &coin : coins)
-        ids << coin->id.value_or(QStringLiteral("<none>"));
-    return ids;
-}
-
-} // namespace
 
 class TestDataCenter : public QObject {
     Q_OBJECT
@@ -41,9 +23,9 @@ class TestDataCenter : public QObject {
     int m_rateFetches = 0;
 
     std::unique_ptr<DataCenter> makeDataCenter(const QUrl &url = {}) {
-        DataCenter::Services services;
-        services.network = &m_network;
-        services.marketDataUrl = url.isEmpty() ? m_service->baseUrl() : url;
+        DataCenter::Services services = m_service->dataCenterServices(&m_network);
+        if (!url.isEmpty())
+            services.marketDataUrl = url;
         services.touchLiveFeed = [this] { ++m_liveFeedTouches; };
         services.fetchFallbackTickers = [this] { ++m_fallbackFetches; };
         services.fetchRates = [this](ExchangeRate::Completion) { ++m_rateFetches; };
@@ -55,16 +37,8 @@ class TestDataCenter : public QObject {
         QTRY_VERIFY(dc.connectivity()->hasReported() && !dc.connectivity()->isConnected());
     }
 
-    static const QString &marketsPath() {
-        static const QString path = QStringLiteral("/api/v3/coins/markets");
-        return path;
-    }
-
 private Q_SLOTS:
-    void initTestCase() {
-        TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
-    }
+    void initTestCase() { TestEnvironment::isolateSettings(); }
 
     void init() {
         TestEnvironment::resetStandardStore();
@@ -77,7 +51,7 @@ private Q_SLOTS:
         m_service->setProbeOnline(false);
         auto dc = makeDataCenter();
         QTRY_COMPARE(m_service->marketsRequestCount(), 1);
-        QCOMPARE(m_service->requests(marketsPath()).first().rawQuery,
+        QCOMPARE(m_service->requests(FakeMarketService::marketsPath).first().rawQuery,
                  QStringLiteral("ids=bitcoin%2Cethereum%2Cbinancecoin%2Ccardano%2Cpolkadot%2C"
                                 "uniswap%2Csolana%2Cdogecoin&per_page=100&sparkline=true&"
                                 "vs_currency=usd"));
@@ -98,7 +72,8 @@ private Q_SLOTS:
     void responseFollowsFavouritesOrder() {
         SettingsKeys::favoriteCoins().setValue({"bitcoin", "ethereum", "solana"});
         m_service->setProbeOnline(false);
-        m_service->setMarkets(marketsBody({"solana", "unknown", "bitcoin", "ethereum"}));
+        m_service->setMarkets(
+            FakeMarketService::marketsFor({"solana", "unknown", "bitcoin", "ethereum"}));
         auto dc = makeDataCenter();
         QTRY_COMPARE(idsOf(dc->favoriteCoins()), (QStringList{"bitcoin", "ethereum", "solana"}));
         QCOMPARE(dc->statusbar_coins().keys(), QStringList{"bitcoin"});
@@ -125,7 +100,7 @@ private Q_SLOTS:
     void pinnedIdStoredTwicePublishesTwice() {
         SettingsKeys::statusbarIds().setValue({"bitcoin", "ethereum", "bitcoin"});
         m_service->setProbeOnline(false);
-        m_service->setMarkets(marketsBody({"bitcoin", "ethereum"}));
+        m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin", "ethereum"}));
         auto dc = makeDataCenter();
         QList<QStringList> publications;
         Cancellable token =
@@ -138,12 +113,12 @@ private Q_SLOTS:
 
     void pinnedCoinMissingFromAnswerKeepsItsRecord() {
         m_service->setProbeOnline(false);
-        m_service->setMarkets(marketsBody({"bitcoin", "ethereum"}));
+        m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin", "ethereum"}));
         auto dc = makeDataCenter();
         QTRY_VERIFY(dc->statusbar_coins().contains("bitcoin"));
         const CoinPtr first = dc->statusbar_coins().value("bitcoin");
 
-        m_service->setMarkets(marketsBody({"ethereum"}));
+        m_service->setMarkets(FakeMarketService::marketsFor({"ethereum"}));
         LogCapture log;
         dc->update_featured_coins();
         QTRY_VERIFY(log.contains("\"Update coins from CoinGecko\""));
@@ -197,7 +172,7 @@ private Q_SLOTS:
 
         // Opening the popup still asks, and a good answer sets the flag again without polling.
         dc->netwoarkAvailable.set(false);
-        m_service->setMarkets(marketsBody({"bitcoin"}));
+        m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin"}));
         dc->update_featured_coins();
         QTRY_VERIFY(dc->netwoarkAvailable());
         QVERIFY(!dc->isTimerActive());
@@ -216,7 +191,7 @@ private Q_SLOTS:
         QFETCH(int, delayMs);
         QFETCH(bool, drop);
         m_service->setProbeOnline(false);
-        m_service->setMarkets(marketsBody({"bitcoin", "ethereum"}));
+        m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin", "ethereum"}));
         auto dc = makeDataCenter();
         dc->httpClient()->setTimeout(std::chrono::milliseconds(300));
         QTRY_COMPARE(dc->favoriteCoins().size(), 2);
@@ -225,10 +200,10 @@ private Q_SLOTS:
         const QList<CoinPtr> before = dc->favoriteCoins();
         const CoinMap pinned = dc->statusbar_coins();
 
-        FakeHttpService::Reply reply{status, marketsBody({"solana"})};
+        FakeHttpService::Reply reply{status, FakeMarketService::marketsFor({"solana"})};
         reply.delay = std::chrono::milliseconds(delayMs);
         reply.drop = drop;
-        m_service->setReply(marketsPath(), reply);
+        m_service->setReply(FakeMarketService::marketsPath, reply);
         int changes = 0;
         connect(dc.get(), &DataCenter::objectWillChange, this, [&] { ++changes; });
         LogCapture log;
@@ -264,7 +239,7 @@ private Q_SLOTS:
     void unusableBodyKeepsState() {
         QFETCH(QByteArray, body);
         m_service->setProbeOnline(false);
-        m_service->setMarkets(marketsBody({"bitcoin", "ethereum"}));
+        m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin", "ethereum"}));
         auto dc = makeDataCenter();
         QTRY_COMPARE(dc->favoriteCoins().size(), 2);
         waitForOfflineProbe(*dc);
@@ -283,7 +258,7 @@ private Q_SLOTS:
     void newFavouriteWithoutRecordRequestsAtOnce() {
         SettingsKeys::favoriteCoins().setValue({"bitcoin"});
         m_service->setProbeOnline(false);
-        m_service->setMarkets(marketsBody({"bitcoin", "ethereum"}));
+        m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin", "ethereum"}));
         auto dc = makeDataCenter();
         QTRY_COMPARE(dc->favoriteCoins().size(), 1);
         waitForOfflineProbe(*dc);

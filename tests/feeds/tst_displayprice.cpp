@@ -87,10 +87,7 @@ private:
     std::unique_ptr<CoinbaseHttp> m_coinbase;
 
 private Q_SLOTS:
-    void initTestCase() {
-        TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
-    }
+    void initTestCase() { TestEnvironment::isolateSettings(); }
 
     void init() {
         TestEnvironment::resetStandardStore();

@@ -56,10 +56,7 @@ private:
     std::unique_ptr<ExchangeRate> m_client;
 
 private Q_SLOTS:
-    void initTestCase() {
-        TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
-    }
+    void initTestCase() { TestEnvironment::isolateSettings(); }
 
     void init() {
         TestEnvironment::resetStandardStore();

@@ -1,5 +1,6 @@
 #include "FakeHttpService.h"
 #include "LogCapture.h"
+#include "RecordIds.h"
 #include "TestEnvironment.h"
 #include "market/DataCenter.h"
 #include "market/MarketLists.h"
@@ -19,16 +20,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString marketsPath = QStringLiteral("/api/v3/coins/markets");
 const QString searchPath = QStringLiteral("/api/v3/search");
 const QString exchangesPath = QStringLiteral("/api/v3/exchanges");
-
-QByteArray markets(const QStringList &ids) {
-    QJsonArray array;
-    for (const QString &id : ids)
-        array.append(QJsonObject{{"id", id}, {"symbol", id.left(3)}, {"name", id}});
-    return QJsonDocument(array).toJson();
-}
 
 QByteArray catalogue(const QList<QStringList> &entries) {
     QJsonArray coins;
@@ -43,20 +36,6 @@ CoinSearchModelPtr catalogueEntry(const QString &id, const QString &symbol, cons
     entry->symbol = symbol;
     entry->name = name;
     return entry;
-}
-
-QStringList ids(const QList<CoinPtr> &coins) {
-    QStringList out;
-    for (const CoinPtr &c : coins)
-        out.append(c->id.value_or(QStringLiteral("?")));
-    return out;
-}
-
-QStringList ids(const QList<CoinSearchModelPtr> &entries) {
-    QStringList out;
-    for (const CoinSearchModelPtr &e : entries)
-        out.append(e->id.value_or(QStringLiteral("?")));
-    return out;
 }
 
 CoinPtr record(DataCenter &center, const QString &id) {
@@ -95,16 +74,15 @@ private:
     DataCenter &startWithRecords(const QStringList &favorites, const QStringList &pinned) {
         SettingsKeys::favoriteCoins().setValue(favorites);
         SettingsKeys::statusbarIds().setValue(pinned);
-        m_service.setMarkets(markets(favorites));
+        m_service.setMarkets(FakeMarketService::marketsFor(favorites));
         DataCenter &center = start();
-        [&] { QTRY_COMPARE(ids(center.favoriteCoins()), favorites); }();
+        [&] { QTRY_COMPARE(idsOf(center.favoriteCoins()), favorites); }();
         return center;
     }
 
 private Q_SLOTS:
     void initTestCase() {
-        TestEnvironment::isolateUserFolders();
-        SettingsKeys::registerAll();
+        TestEnvironment::isolateSettings();
         QVERIFY(m_service.start());
     }
 
@@ -130,9 +108,9 @@ private Q_SLOTS:
         QVERIFY(log.lines().isEmpty());
 
         // A new favourite after it: its request is the only one that comes.
-        m_service.setMarkets(markets({"bitcoin", "ethereum", "solana"}));
+        m_service.setMarkets(FakeMarketService::marketsFor({"bitcoin", "ethereum", "solana"}));
         center.addFavorite(*catalogueEntry("solana", "sol", "Solana"));
-        QTRY_COMPARE(ids(center.favoriteCoins()), (QStringList{"bitcoin", "ethereum", "solana"}));
+        QTRY_COMPARE(idsOf(center.favoriteCoins()), (QStringList{"bitcoin", "ethereum", "solana"}));
         QCOMPARE(m_service.marketsRequestCount(), before + 1);
     }
 
@@ -140,13 +118,13 @@ private Q_SLOTS:
         DataCenter &center = startWithRecords({"bitcoin", "ethereum"}, {"bitcoin"});
         m_service.clearRequests();
         LogCapture log;
-        m_service.setMarkets(markets({"solana", "bitcoin", "ethereum"}));
+        m_service.setMarkets(FakeMarketService::marketsFor({"solana", "bitcoin", "ethereum"}));
         center.addFavorite(*catalogueEntry("solana", "sol", "Solana"));
         QCOMPARE(SettingsKeys::favoriteCoins().value(),
                  (QStringList{"bitcoin", "ethereum", "solana"}));
         QCOMPARE(log.count("\"Add new favorite coin, update data right now\""), 1);
-        QTRY_COMPARE(ids(center.favoriteCoins()), (QStringList{"bitcoin", "ethereum", "solana"}));
-        const auto requests = m_service.requests(marketsPath);
+        QTRY_COMPARE(idsOf(center.favoriteCoins()), (QStringList{"bitcoin", "ethereum", "solana"}));
+        const auto requests = m_service.requests(FakeMarketService::marketsPath);
         QCOMPARE(requests.size(), 1);
         QVERIFY(requests.first().rawQuery.contains("ids=bitcoin%2Cethereum%2Csolana"));
     }
@@ -158,7 +136,7 @@ private Q_SLOTS:
         center.removeFavorite(record(center, "bitcoin"));
         QCOMPARE(log.lines(), QStringList{"\"Error: can not remove the only one\""});
         QCOMPARE(changes.size(), 0);
-        QCOMPARE(ids(center.favoriteCoins()), QStringList{"bitcoin"});
+        QCOMPARE(idsOf(center.favoriteCoins()), QStringList{"bitcoin"});
         QCOMPARE(center.statusbar_coins().keys(), QStringList{"bitcoin"});
         QCOMPARE(SettingsKeys::favoriteCoins().value(), QStringList{"bitcoin"});
         QCOMPARE(SettingsKeys::statusbarIds().value(), QStringList{"bitcoin"});
@@ -168,7 +146,7 @@ private Q_SLOTS:
         DataCenter &center = startWithRecords({"bitcoin", "ethereum", "solana"}, {"ethereum"});
         QCOMPARE(center.statusbar_coins().keys(), QStringList{"ethereum"});
         center.removeFavorite(record(center, "ethereum"));
-        QCOMPARE(ids(center.favoriteCoins()), (QStringList{"bitcoin", "solana"}));
+        QCOMPARE(idsOf(center.favoriteCoins()), (QStringList{"bitcoin", "solana"}));
         QCOMPARE(center.statusbar_coins().keys(), QStringList{"bitcoin"});
         QCOMPARE(center.statusbar_coins().value("bitcoin"), record(center, "bitcoin"));
         QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"bitcoin", "solana"}));
@@ -176,7 +154,7 @@ private Q_SLOTS:
 
         // A new data center (a restart) pins it again from the store.
         m_center.reset();
-        m_service.setMarkets(markets({"bitcoin", "solana"}));
+        m_service.setMarkets(FakeMarketService::marketsFor({"bitcoin", "solana"}));
         DataCenter &restarted = start();
         QTRY_COMPARE(restarted.statusbar_coins().keys(), QStringList{"bitcoin"});
     }
@@ -192,11 +170,12 @@ private Q_SLOTS:
     void removingWithTwoRecordsOfOneIdRemovesBoth() {
         SettingsKeys::favoriteCoins().setValue({"bitcoin", "ethereum", "solana"});
         SettingsKeys::statusbarIds().setValue({"solana"});
-        m_service.setMarkets(markets({"bitcoin", "ethereum", "bitcoin", "solana"}));
+        m_service.setMarkets(
+            FakeMarketService::marketsFor({"bitcoin", "ethereum", "bitcoin", "solana"}));
         DataCenter &center = start();
         QTRY_COMPARE(center.favoriteCoins().size(), 4);
         center.removeFavorite(record(center, "bitcoin"));
-        QCOMPARE(ids(center.favoriteCoins()), (QStringList{"ethereum", "solana"}));
+        QCOMPARE(idsOf(center.favoriteCoins()), (QStringList{"ethereum", "solana"}));
         QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"ethereum", "solana"}));
     }
 
@@ -223,7 +202,7 @@ private Q_SLOTS:
         center.moveToTop(record(center, "solana"));
         QCOMPARE(SettingsKeys::favoriteCoins().value(),
                  (QStringList{"solana", "bitcoin", "ethereum"}));
-        QCOMPARE(ids(center.favoriteCoins()), (QStringList{"solana", "bitcoin", "ethereum"}));
+        QCOMPARE(idsOf(center.favoriteCoins()), (QStringList{"solana", "bitcoin", "ethereum"}));
         QCOMPARE(log.lines(), QStringList{"[\"solana\", \"bitcoin\", \"ethereum\"]"});
 
         log.clear();
@@ -238,7 +217,7 @@ private Q_SLOTS:
         DataCenter &center = start();
         QList<QStringList> searches;
         Cancellable token = center.searching_coins.subscribe(
-            [&](const QList<CoinSearchModelPtr> &found) { searches.append(ids(found)); });
+            [&](const QList<CoinSearchModelPtr> &found) { searches.append(idsOf(found)); });
         searches.clear(); // the subscription's first value
 
         QElapsedTimer sinceLast;
@@ -280,7 +259,7 @@ private Q_SLOTS:
         // The next change after the catalogue came searches it.
         center.setSearchText(QStringLiteral("usdt"));
         QTRY_COMPARE_WITH_TIMEOUT(searches, 1, 10000);
-        QCOMPARE(ids(center.searching_coins()), QStringList{"tether"});
+        QCOMPARE(idsOf(center.searching_coins()), QStringList{"tether"});
         QCOMPARE(m_service.requestCount(searchPath), 3);
     }
 
@@ -299,7 +278,7 @@ private Q_SLOTS:
 
         center.search_text.set(QStringLiteral("btc"));
         center.performSearch();
-        QCOMPARE(ids(center.searching_coins()),
+        QCOMPARE(idsOf(center.searching_coins()),
                  (QStringList{"bitcoin", "batcoin", "wrapped-bitcoin", "huobi-btc"}));
         // Cleared once, then one publication per row.
         QCOMPARE(wrapperPublications, 1 + 4);
@@ -333,7 +312,7 @@ private Q_SLOTS:
             catalogue({{"bitcoin", "btc", "Bitcoin"}, {"ethereum", "eth", "Ethereum"}}));
         LogCapture log;
         center.fetchSearchList();
-        QTRY_COMPARE(ids(coinList()), (QStringList{"bitcoin", "ethereum"}));
+        QTRY_COMPARE(idsOf(coinList()), (QStringList{"bitcoin", "ethereum"}));
         QCOMPARE(log.lines(), QStringList{"\"Fetch Search List Finished\""});
     }
 
@@ -357,7 +336,7 @@ private Q_SLOTS:
         center.fetchSearchList();
         QTRY_COMPARE(log.lines().size(), 2);
         QCOMPARE(log.lines().first(), QStringLiteral("\"Fetch Search Got Error!!!\""));
-        QCOMPARE(ids(coinList()), QStringList{"bitcoin"});
+        QCOMPARE(idsOf(coinList()), QStringList{"bitcoin"});
     }
 
     void exchangesFetchReplacesTheList() {
@@ -454,8 +433,8 @@ private Q_SLOTS:
         DataCenter &center = startQuiet();
         center.coin_detail_id = QStringLiteral("a/b?c=d");
         center.fetchCoinDetail();
-        QTRY_COMPARE(m_service.requests().size() - m_service.requestCount(marketsPath) -
-                         m_service.requestCount(QStringLiteral("/api/v3/ping")),
+        QTRY_COMPARE(m_service.requests().size() - m_service.marketsRequestCount() -
+                         m_service.requestCount(FakeMarketService::probePath),
                      1);
         const FakeHttpService::Request request = m_service.requests().last();
         QVERIFY2(request.path.startsWith("/api/v3/coins/a"), qPrintable(request.path));

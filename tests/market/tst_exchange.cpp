@@ -1,3 +1,4 @@
+#include "RecordingUrlOpener.h"
 #include "market/Exchange.h"
 
 #include <QJsonDocument>
@@ -10,12 +11,6 @@ namespace {
 Exchange mapped(const QByteArray &json) {
     return Exchange::fromJson(*JsonMap::parseObject(json));
 }
-
-class RecordingOpener final : public UrlOpener {
-public:
-    void open(const QUrl &url) override { opened.append(url); }
-    QList<QUrl> opened;
-};
 
 Exchange fullRecord() {
     return mapped(
@@ -229,7 +224,7 @@ private Q_SLOTS:
     void openHandsWebAddressesToTheOpener() {
         QFETCH(std::optional<QString>, url);
         QFETCH(bool, opens);
-        RecordingOpener opener;
+        RecordingUrlOpener opener;
         Exchange exchange;
         exchange.url = url;
         exchange.open(&opener);
@@ -239,7 +234,7 @@ private Q_SLOTS:
     }
 
     void openUsesTheProcessWideOpener() {
-        RecordingOpener opener;
+        RecordingUrlOpener opener;
         UrlOpener *previous = UrlOpener::setShared(&opener);
         Exchange exchange;
         exchange.url = QStringLiteral("https://www.gemini.com");

@@ -136,15 +136,11 @@ void FakeBinanceStream::onNewConnection() {
         m_streams.append(streams);
         connect(socket, &QWebSocket::textMessageReceived, this,
                 [this, index](const QString &text) { onText(index, text); });
-        Q_EMIT connectionOpened(index);
     }
 }
 
 void FakeBinanceStream::onText(int index, const QString &text) {
     m_frames.append({index, text});
-    Q_EMIT frameReceived(text);
-    if (!m_answering)
-        return;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isObject())
         return;

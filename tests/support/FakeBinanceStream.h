@@ -47,8 +47,6 @@ public:
     QList<QJsonObject> requests(const QString &method) const;
     void clearFrames() { m_frames.clear(); }
 
-    // When false, frames are recorded but not answered.
-    void setAnswering(bool answering) { m_answering = answering; }
     // What "LIST_SUBSCRIPTIONS" answers; by default the streams of the connection (the one in
     // its path and every one subscribed on it).
     void setSubscriptionList(std::optional<QStringList> streams) {
@@ -63,10 +61,6 @@ public:
     void closeLatest(QWebSocketProtocol::CloseCode code, const QString &reason);
     void abortLatest();
 
-Q_SIGNALS:
-    void connectionOpened(int index);
-    void frameReceived(const QString &text);
-
 private:
     bool listen();
     void onNewConnection();
@@ -79,6 +73,5 @@ private:
     QList<QStringList> m_streams; // per connection
     QStringList m_paths;
     QList<Frame> m_frames;
-    bool m_answering = true;
     std::optional<QStringList> m_subscriptionList;
 };

@@ -3,6 +3,9 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -33,7 +36,6 @@ bool FakeHttpService::handleRequest(const QHttpServerRequest &request, QTcpSocke
     const QString path = request.url().path();
     m_requests.append({path, request.url().query(QUrl::FullyEncoded)});
     const Reply scripted = reply(path);
-    Q_EMIT requestReceived(path);
 
     if (scripted.drop) {
         socket->abort();
@@ -66,13 +68,23 @@ FakeMarketService::FakeMarketService(QObject *parent)
     setMarkets("[]");
 }
 
+QByteArray FakeMarketService::marketsFor(const QStringList &ids) {
+    QJsonArray array;
+    for (const QString &id : ids) {
+        array.append(QJsonObject{{QStringLiteral("id"), id},
+                                 {QStringLiteral("symbol"), id.left(3)},
+                                 {QStringLiteral("name"), id},
+                                 {QStringLiteral("current_price"), 1.5}});
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
 void FakeMarketService::setProbeOnline(bool online) {
-    setReply(QStringLiteral("/api/v3/ping"), online ? 200 : 503,
-             online ? QByteArray(probeBody) : QByteArray("down"));
+    setReply(probePath, online ? 200 : 503, online ? QByteArray(probeBody) : QByteArray("down"));
 }
 
 void FakeMarketService::setMarkets(const QByteArray &body, int status) {
-    setReply(QStringLiteral("/api/v3/coins/markets"), status, body);
+    setReply(marketsPath, status, body);
 }
 
 DataCenter::Services FakeMarketService::dataCenterServices(QNetworkAccessManager *network) const {

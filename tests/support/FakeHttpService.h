@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -54,9 +55,6 @@ public:
     int requestCount(const QString &path) const { return int(requests(path).size()); }
     void clearRequests() { m_requests.clear(); }
 
-Q_SIGNALS:
-    void requestReceived(const QString &path);
-
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -68,21 +66,25 @@ private:
     std::vector<std::unique_ptr<QHttpServerResponder>> m_delayed;
 };
 
-// The market-data service: "/api/v3/ping" answers the probe text; the other paths are scripted.
+// The market-data service: the probe path answers the probe text; the other paths are scripted.
 class FakeMarketService final : public FakeHttpService {
     Q_OBJECT
 
 public:
     static constexpr const char *probeBody = R"({"gecko_says":"(V3) To the Moon!"})";
+    static inline const QString probePath = QStringLiteral("/api/v3/ping");
+    static inline const QString marketsPath = QStringLiteral("/api/v3/coins/markets");
 
     explicit FakeMarketService(QObject *parent = nullptr);
+
+    // A markets answer with a short record for each id (symbol: its first three letters, name: the
+    // id, a price), in the order given.
+    static QByteArray marketsFor(const QStringList &ids);
 
     void setProbeOnline(bool online);
     void setMarkets(const QByteArray &body, int status = 200);
     // Services for a data center on this fake, with the live feeds and rates left out.
     DataCenter::Services dataCenterServices(QNetworkAccessManager *network) const;
 
-    int marketsRequestCount() const {
-        return requestCount(QStringLiteral("/api/v3/coins/markets"));
-    }
+    int marketsRequestCount() const { return requestCount(marketsPath); }
 };

@@ -9,7 +9,6 @@ public:
         : m_now(start) {}
 
     TimePoint now() const override { return m_now; }
-    void set(TimePoint now) { m_now = now; }
     template<typename Duration>
     void advance(Duration by) {
         m_now += std::chrono::duration_cast<TimePoint::duration>(by);

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "platform/DefaultsStore.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -20,6 +21,12 @@ QString isolateUserFolders() {
         qputenv(v[0], (base + QLatin1String(v[1])).toUtf8());
     }
     qputenv("HOME", base.toUtf8());
+    return base;
+}
+
+QString isolateSettings() {
+    const QString base = isolateUserFolders();
+    SettingsKeys::registerAll();
     return base;
 }
 

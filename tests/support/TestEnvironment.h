@@ -7,6 +7,8 @@
 namespace TestEnvironment {
 
 QString isolateUserFolders();
+// isolateUserFolders(), then registers the program's settings keys with their defaults.
+QString isolateSettings();
 // Removes every stored value of the standard store (registered defaults stay).
 void resetStandardStore();
 

@@ -1,5 +1,7 @@
 #include "DBusProperty.h"
 
+#include "platform/dbus/StatusNotifierItem.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
@@ -16,4 +18,9 @@ QVariant readDBusProperty(const QDBusConnection &connection, const QString &serv
         return {};
     const QDBusPendingReply<QDBusVariant> reply = call;
     return reply.isValid() ? reply.value().variant() : QVariant();
+}
+
+QVariant readStatusItemProperty(const QDBusConnection &connection, const QString &name) {
+    return readDBusProperty(connection, StatusNotifierItem::serviceNameForThisProcess(),
+                            statusItemPath, statusItemInterface, name);
 }

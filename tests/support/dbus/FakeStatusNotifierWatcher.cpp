@@ -39,7 +39,6 @@ void FakeStatusNotifierWatcher::stop() {
 void FakeStatusNotifierWatcher::RegisterStatusNotifierItem(const QString &service) {
     const QString sender = calledFromDBus() ? message().service() : QString();
     m_items.append(service);
-    m_senders.append(sender);
     Q_EMIT StatusNotifierItemRegistered(service);
     Q_EMIT itemRegistered(service, sender);
 }

@@ -6,8 +6,8 @@
 #include <QStringList>
 
 // A StatusNotifierWatcher on its own connection to the session bus: records the items that
-// register (the name they give and the unique name they call from) and answers as a watcher with a
-// host does.
+// register, reports each with the unique name it called from, and answers as a watcher with a host
+// does.
 class FakeStatusNotifierWatcher final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -29,10 +29,8 @@ public:
     void stop();
 
     QStringList registeredItems() const { return m_items; }
-    QStringList senders() const { return m_senders; }
     bool isHostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
-    QDBusConnection connection() const { return m_connection; }
 
 public Q_SLOTS:
     Q_SCRIPTABLE void RegisterStatusNotifierItem(const QString &service);
@@ -48,6 +46,5 @@ Q_SIGNALS:
 private:
     QDBusConnection m_connection;
     QStringList m_items;
-    QStringList m_senders;
     bool m_started = false;
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+// The ids of coin or catalogue records, in order; "?" stands for a record without one.
+template<typename Records>
+QStringList idsOf(const Records &records) {
+    QStringList ids;
+    for (const auto &record : records)
+        ids.append(record->id.value_or(QStringLiteral("?")));
+    return ids;
+}
