@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feeds/ExchangeRateModel.h"
+#include "market/ExchangeRateModel.h"
 #include "platform/SettingsKey.h"
 
 #include <QString>
