@@ -2,6 +2,7 @@
 add_app_test(tst_statusbartitle SOURCES app/tst_statusbartitle.cpp LABEL unit)
 add_app_test(tst_appreview SOURCES app/tst_appreview.cpp LABEL unit)
 add_app_test(tst_appdelegate SOURCES app/tst_appdelegate.cpp LABEL gui)
+add_app_test(tst_productionservices SOURCES app/tst_productionservices.cpp LABEL gui)
 add_app_test(tst_panelitem SOURCES app/tst_panelitem.cpp LABEL dbus)
 add_app_test(tst_x11desktop SOURCES app/tst_x11desktop.cpp LABEL x11)
 
