@@ -89,7 +89,7 @@ QString currencySymbolFromLocales(const QString &code) {
         const QString iso = locale.currencySymbol(QLocale::CurrencyIsoCode);
         if (iso.isEmpty() || iso != code)
             continue;
-        const QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
+        QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
         if (symbol.isEmpty())
             continue;
         if (characterCount(symbol) == 1)
@@ -109,7 +109,7 @@ QString currencySymbol(const QString &code) {
     const auto it = known.constFind(code);
     if (it != known.cend())
         return *it;
-    const QString symbol = currencySymbolFromLocales(code);
+    QString symbol = currencySymbolFromLocales(code);
     known.insert(code, symbol);
     return symbol;
 }

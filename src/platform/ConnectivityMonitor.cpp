@@ -102,7 +102,7 @@ void ConnectivityMonitor::onProbeFinished(QNetworkReply *reply, quint64 sequence
     Outcome outcome;
     if (reply->error() == QNetworkReply::NoError) {
         // Probe answers are tiny; cap what is read.
-        const QString body = QString::fromUtf8(reply->read(64 * 1024));
+        const QString body = QString::fromUtf8(reply->read(qint64(64) * 1024));
         outcome.connected = body.contains(m_expected);
     }
     outcome.medium = currentMedium();

@@ -107,8 +107,9 @@ QSettings::Format storeFormat() {
 }
 
 QHash<QString, DefaultsStore *> &suites() {
-    static QHash<QString, DefaultsStore *> map;
-    return map;
+    // Never destroyed, like the stores in it: they live as long as the process.
+    static auto *map = new QHash<QString, DefaultsStore *>;
+    return *map;
 }
 
 } // namespace

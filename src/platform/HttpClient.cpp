@@ -52,7 +52,8 @@ void HttpClient::get(const QUrl &url, const QueryParameters &parameters, Complet
         HttpResponse response;
         response.error = QStringLiteral("No network access");
         QMetaObject::invokeMethod(
-            this, [completion, response] { completion(response); }, Qt::QueuedConnection);
+            this, [completion = std::move(completion), response] { completion(response); },
+            Qt::QueuedConnection);
         return;
     }
     QNetworkReply *reply = m_network->get(request);
@@ -64,7 +65,8 @@ void HttpClient::get(const QUrl &url, const QueryParameters &parameters, Complet
                     reply->abort();
                 }
             });
-    connect(reply, &QNetworkReply::finished, this, [reply, tooLarge, completion] {
+    connect(reply, &QNetworkReply::finished, this,
+            [reply, tooLarge, completion = std::move(completion)] {
         reply->deleteLater();
         HttpResponse response;
         response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -36,7 +36,7 @@ class HttpClient final : public QObject {
 public:
     using Completion = std::function<void(const HttpResponse &)>;
 
-    static constexpr qint64 maximumBodySize = 32 * 1024 * 1024;
+    static constexpr qint64 maximumBodySize = qint64(32) * 1024 * 1024;
 
     explicit HttpClient(QNetworkAccessManager *network, QObject *parent = nullptr);
 

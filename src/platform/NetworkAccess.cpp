@@ -3,6 +3,6 @@
 #include <QNetworkAccessManager>
 
 QNetworkAccessManager *NetworkAccess::shared() {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
+    static auto *manager = new QNetworkAccessManager;
     return manager;
 }

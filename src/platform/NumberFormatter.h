@@ -25,7 +25,7 @@ public:
     QString format(float value) const;
 
 private:
-    QString formatDecimal(bool negative, QByteArray digits, int exponent) const;
+    QString formatDecimal(bool negative, const QByteArray &digits, int exponent) const;
 
     int m_minimumFractionDigits = 2;
     int m_maximumFractionDigits = 8;

@@ -70,7 +70,7 @@ public:
     // Emits an event without value after each write of any of the keys; with `initial`, once at
     // once as well.
     [[nodiscard]] static Cancellable subscribeAll(const std::vector<const AnySettingsKey *> &keys,
-                                                  std::function<void()> handler,
+                                                  const std::function<void()> &handler,
                                                   bool initial = false) {
         std::vector<QMetaObject::Connection> connections;
         for (const AnySettingsKey *key : keys) {

@@ -9,7 +9,7 @@ TickerSettings::TickerSettings(QObject *parent)
     : QObject(parent) {}
 
 TickerSettings *TickerSettings::shared() {
-    static TickerSettings *instance = new TickerSettings;
+    static auto *instance = new TickerSettings;
     return instance;
 }
 

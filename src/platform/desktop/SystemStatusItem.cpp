@@ -51,9 +51,9 @@ void SystemStatusItem::checkWatcher() {
     call << watcherService;
     auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher *call) {
-                const QDBusPendingReply<bool> reply = *call;
-                call->deleteLater();
+            [this](QDBusPendingCallWatcher *finished) {
+                const QDBusPendingReply<bool> reply = *finished;
+                finished->deleteLater();
                 if (reply.isValid() && reply.value())
                     registerWithWatcher();
                 else
@@ -72,9 +72,9 @@ void SystemStatusItem::registerWithWatcher() {
     call << m_item->serviceName();
     auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher *call) {
-                const bool ok = !call->isError();
-                call->deleteLater();
+            [this](QDBusPendingCallWatcher *finished) {
+                const bool ok = !finished->isError();
+                finished->deleteLater();
                 if (ok)
                     setMode(Mode::StatusNotifier);
                 else
@@ -85,10 +85,10 @@ void SystemStatusItem::registerWithWatcher() {
 void SystemStatusItem::useTray() {
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(this);
-        m_trayMenu = new QMenu();
-        connect(this, &QObject::destroyed, m_trayMenu, &QObject::deleteLater);
+        // A menu without a parent window: owned here (the tray icon only refers to it).
+        m_trayMenu = std::make_unique<QMenu>();
         m_trayMenu->addAction(m_menuEntryLabel, this, [this] { click(QRect()); });
-        m_tray->setContextMenu(m_trayMenu);
+        m_tray->setContextMenu(m_trayMenu.get());
         connect(m_tray, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     if (reason == QSystemTrayIcon::Trigger)

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QPointer>
 
+#include <memory>
+
 class DBusMenuExporter;
 class QDBusServiceWatcher;
 class QMenu;
@@ -52,7 +54,7 @@ private:
     DBusMenuExporter *m_menu = nullptr;
     QDBusServiceWatcher *m_watcher = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
-    QMenu *m_trayMenu = nullptr;
+    std::unique_ptr<QMenu> m_trayMenu;
     Mode m_mode = Mode::Pending;
     qint64 m_shownIconKey = -1;
 };

@@ -9,7 +9,7 @@
 #include <optional>
 
 struct xcb_connection_t;
-struct _XCBKeySymbols;
+struct _XCBKeySymbols; // NOLINT(bugprone-reserved-identifier): xcb's own name
 
 // Grabs key combinations on the X11 root window through xcb. Each combination is grabbed for
 // every key code that yields its key, and with Num Lock and Caps Lock on and off. A combination
