@@ -94,7 +94,7 @@ void AppDelegate::startUsageReporting() {
 void AppDelegate::setupPopover() {
     m_popover->setContentSize(QSize(400, 600));
     m_popover->setBehavior(PopoverWindow::Behavior::Transient);
-    m_popover->setContentViewController(new PopoverViewController(
+    m_popover->setContent(new PopoverViewController(
         m_services.dataCenter, m_services.priceSources.get(), m_services.tickerSettings));
 
     // The monitor is a member: it goes before this object does.
@@ -120,7 +120,7 @@ void AppDelegate::togglePopover() {
 void AppDelegate::showPopover() {
     if (!m_services.statusItem->hasButton())
         return;
-    m_popover->show(m_services.statusItem->buttonBounds(), PopoverWindow::Edge::MinY);
+    m_popover->show(m_services.statusItem->buttonBounds(), PopoverWindow::Edge::Below);
     if (m_eventMonitor)
         m_eventMonitor->start();
 }
@@ -178,7 +178,7 @@ void AppDelegate::applyStatusTitle(const QString &title, bool reShowPopover, dou
     setStatusTitle(title, width);
     // A wider title moved the button: anchor the open popup to it again.
     if (reShowPopover && m_services.statusItem->hasButton())
-        m_popover->show(m_services.statusItem->buttonBounds(), PopoverWindow::Edge::MinY);
+        m_popover->show(m_services.statusItem->buttonBounds(), PopoverWindow::Edge::Below);
 }
 
 void AppDelegate::setStatusTitle(const QString &title, double width) {

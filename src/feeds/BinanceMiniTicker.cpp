@@ -15,11 +15,3 @@ BinanceMiniTicker BinanceMiniTicker::fromJson(const JsonMap &json, Clock::TimePo
     }
     return ticker;
 }
-
-std::optional<BinanceMiniTicker> BinanceMiniTicker::fromJsonText(const QByteArray &text,
-                                                                 Clock::TimePoint now) {
-    const std::optional<JsonMap> json = JsonMap::parseObject(text);
-    if (!json)
-        return std::nullopt;
-    return fromJson(*json, now);
-}

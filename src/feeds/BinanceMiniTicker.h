@@ -21,7 +21,4 @@ struct BinanceMiniTicker {
     std::optional<QString> symbol;             // tickerName less its 4-letter quote, lower case
 
     static BinanceMiniTicker fromJson(const JsonMap &json, Clock::TimePoint now);
-    // Nothing when the text is not a JSON object.
-    static std::optional<BinanceMiniTicker> fromJsonText(const QByteArray &text,
-                                                         Clock::TimePoint now);
 };

@@ -33,8 +33,6 @@ public:
     // The entry under the symbol in upper case followed by "-USD".
     std::optional<CoinbaseHttpTicker> ticker(const QString &symbol) const;
 
-    const QUrl &baseURL() const { return m_baseUrl; }
-
     // By product id, e.g. BTC-USD. An ordered map, like the live feed's basket.
     QMap<QString, CoinbaseHttpTicker> tickers;
 

@@ -104,6 +104,8 @@ void DataCenter::networkDisconnected() {
 void DataCenter::setTimer() {
     const qint64 seconds = SettingsKeys::updateFrequency().value();
     Log::debug(QStringLiteral("set datacenter timer: %1").arg(seconds));
+    if (!m_services.pollOnTimer)
+        return;
     if (!m_priceUpdateTimer)
         m_priceUpdateTimer = new DispatchTimer([this] { onTimerTick(); }, this);
     // Scheduling again replaces the running schedule; the first tick comes at once. A stored
@@ -282,7 +284,7 @@ void DataCenter::setSearchText(const QString &text) {
         fetchSearchList();
         return;
     }
-    m_debouncer->debounce(searchDebounceKey, searchDelay, [this] { performSearch(); });
+    m_debouncer->debounce(searchDebounceKey, m_services.searchDelay, [this] { performSearch(); });
 }
 
 void DataCenter::performSearch() {

@@ -41,6 +41,11 @@ public:
         std::function<void()> touchLiveFeed;        // makes sure the live feed exists
         std::function<void()> fetchFallbackTickers; // refreshes the fallback prices
         std::function<void(RatesCompletion)> fetchRates;
+        // How long the search waits for the typing to pause.
+        std::chrono::milliseconds searchDelay{1000};
+        // Off: nothing polls on a timer; markets come only when asked for (tests that count
+        // redraws drive every request).
+        bool pollOnTimer = true;
     };
 
     explicit DataCenter(Services services, QObject *parent = nullptr);
@@ -69,8 +74,6 @@ public:
 
     // The fuzzy matcher of the catalogue search.
     const FuzzyMatcher searchMatcher;
-    // How long the search waits for the typing to pause.
-    static constexpr std::chrono::milliseconds searchDelay{1000};
 
     // The user's edits of the favourites and pins. The last favourite cannot be removed, and no
     // removal leaves the status bar without a pinned coin while a favourite remains.

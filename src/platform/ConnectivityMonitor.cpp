@@ -63,15 +63,6 @@ void ConnectivityMonitor::startNotifier() {
     checkConnectivity();
 }
 
-void ConnectivityMonitor::stopNotifier() {
-    m_running = false;
-    disconnect(m_reachabilityConnection);
-    m_fallbackTimer.stop();
-    ++m_sequence;
-    if (m_pending)
-        m_pending->abort();
-}
-
 void ConnectivityMonitor::checkConnectivity() {
     if (!m_network)
         return;

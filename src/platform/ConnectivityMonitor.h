@@ -35,7 +35,6 @@ public:
     void setFallbackInterval(std::chrono::milliseconds interval);
 
     void startNotifier();
-    void stopNotifier();
     // Runs a check now.
     void checkConnectivity();
 

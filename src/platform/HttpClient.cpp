@@ -67,22 +67,24 @@ void HttpClient::get(const QUrl &url, const QueryParameters &parameters, Complet
             });
     connect(reply, &QNetworkReply::finished, this,
             [reply, tooLarge, completion = std::move(completion)] {
-        reply->deleteLater();
-        HttpResponse response;
-        response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (*tooLarge) {
-            response.error =
-                QStringLiteral("Response body larger than %1 bytes").arg(maximumBodySize);
-        } else if (response.status < 200 || response.status > 299) {
-            response.error = response.status == 0
-                                 ? reply->errorString()
-                                 : QStringLiteral("Response status code was unacceptable: %1.")
-                                       .arg(response.status);
-        } else if (reply->error() != QNetworkReply::NoError) {
-            response.error = reply->errorString();
-        } else {
-            response.body = reply->readAll();
-        }
-        completion(response);
-    });
+                reply->deleteLater();
+                HttpResponse response;
+                response.status =
+                    reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                if (*tooLarge) {
+                    response.error =
+                        QStringLiteral("Response body larger than %1 bytes").arg(maximumBodySize);
+                } else if (response.status < 200 || response.status > 299) {
+                    response.error =
+                        response.status == 0
+                            ? reply->errorString()
+                            : QStringLiteral("Response status code was unacceptable: %1.")
+                                  .arg(response.status);
+                } else if (reply->error() != QNetworkReply::NoError) {
+                    response.error = reply->errorString();
+                } else {
+                    response.body = reply->readAll();
+                }
+                completion(response);
+            });
 }

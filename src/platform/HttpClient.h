@@ -52,8 +52,6 @@ public:
     // The URL with the query text set verbatim.
     static QUrl withQuery(QUrl url, const QueryParameters &parameters);
 
-    QNetworkAccessManager *network() const { return m_network; }
-
 private:
     QPointer<QNetworkAccessManager> m_network;
     std::chrono::milliseconds m_timeout{60000};

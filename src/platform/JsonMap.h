@@ -37,8 +37,6 @@ public:
     std::optional<QList<double>> numberArray(const QString &path) const;
     // Only when every element is a text.
     std::optional<QStringList> textArray(const QString &path) const;
-    // Only when every member value is a text.
-    std::optional<QMap<QString, QString>> textMap(const QString &path) const;
 
     // The number conversions on their own, for values already in hand.
     static std::optional<float> toFloat32(const QJsonValue &v);

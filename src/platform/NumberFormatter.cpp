@@ -59,8 +59,7 @@ QString NumberFormatter::format(float value) const {
     return formatDecimal(std::signbit(value), digits, point);
 }
 
-QString NumberFormatter::formatDecimal(bool negative, const QByteArray &digits,
-                                       int point) const {
+QString NumberFormatter::formatDecimal(bool negative, const QByteArray &digits, int point) const {
     // Integer and fraction digits as decimal texts.
     QByteArray integer;
     QByteArray fraction;

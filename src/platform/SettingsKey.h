@@ -65,7 +65,6 @@ public:
 
     // Removes the stored value: reads return the default again.
     void reset() const { m_store->remove(m_name); }
-    bool hasStoredValue() const { return m_store->contains(m_name); }
 
     // Emits an event without value after each write of any of the keys; with `initial`, once at
     // once as well.

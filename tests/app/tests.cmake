@@ -9,3 +9,8 @@ add_app_test(tst_x11desktop SOURCES app/tst_x11desktop.cpp LABEL x11)
 # Not a test: fake market data for running the program by hand (see the README).
 add_executable(quillmore-fake-services app/fake_services.cpp)
 target_link_libraries(quillmore-fake-services PRIVATE testsupport_desktop)
+
+# The built program itself, started as a user would.
+add_app_test(tst_quillmore SOURCES app/tst_quillmore.cpp LABEL x11)
+target_compile_definitions(tst_quillmore PRIVATE QUILLMORE_BINARY="$<TARGET_FILE:quillmore>")
+add_dependencies(tst_quillmore quillmore)

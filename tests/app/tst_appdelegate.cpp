@@ -63,9 +63,11 @@ class TestAppDelegate : public QObject {
     }
 
     // A data center on the fake service, and a delegate over it with fakes for the desktop.
-    void launch(bool online = true) {
+    // Without polling, nothing redraws the title but what the test asks for.
+    void launch(bool online = true, bool polling = true) {
         m_market->setProbeOnline(online);
         DataCenter::Services dc = m_market->dataCenterServices(&m_network);
+        dc.pollOnTimer = polling;
         dc.fetchRates = [this](const RatesCompletion &) { ++m_rateFetches; };
         m_dataCenter = std::make_unique<DataCenter>(dc);
 
@@ -172,7 +174,7 @@ private Q_SLOTS:
         m_delegate->togglePopover();
         QVERIFY(popover()->isShown());
         QCOMPARE(popover()->size(), QSize(402, 602));
-        QCOMPARE(popover()->contentViewController()->size(), QSize(400, 600));
+        QCOMPARE(popover()->content()->size(), QSize(400, 600));
         QCOMPARE(m_mouse->installedCount(), 1);
         m_delegate->togglePopover();
         QVERIFY(!popover()->isShown());
@@ -255,12 +257,20 @@ private Q_SLOTS:
     }
 
     void reanchorsAWiderTitle() {
-        launch();
+        // Counts redraws: a poll's redraw, computed against the same old length, would anchor
+        // once more.
+        launch(true, false);
         QTRY_COMPARE(item()->title(), QStringLiteral("BTC $64,000.50"));
         m_width = 100;
         m_delegate->refreshStatusBar();
         QTRY_COMPARE(item()->length(), 100.0);
+        int published = 0;
+        Cancellable publications =
+            m_dataCenter->statusbar_coins.subscribe([&](const CoinMap &) { ++published; });
+        published = 0;
         m_delegate->togglePopover();
+        // Opening asks for the markets once: that redraw is done before the counting starts.
+        QTRY_COMPARE(published, 1);
         QSignalSpy anchored(popover(), &PopoverWindow::anchored);
 
         m_width = 120; // exactly 1.2 times: stays

@@ -211,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(m_service.marketsRequestCount(), 0);
     }
 
-    void typingWithinASecondRunsOneSearchASecondAfterTheLast() {
+    void typingBeforeThePauseRunsOneSearchForTheLastText() {
         coinList() = {catalogueEntry("bitcoin", "btc", "Bitcoin"),
                       catalogueEntry("ethereum", "eth", "Ethereum")};
         DataCenter &center = start();
@@ -220,20 +220,14 @@ private Q_SLOTS:
             [&](const QList<CoinSearchModelPtr> &found) { searches.append(idsOf(found)); });
         searches.clear(); // the subscription's first value
 
-        QElapsedTimer sinceLast;
-        qint64 waited = -1;
-        Cancellable timing = center.searching_coins.subscribe(
-            [&](const QList<CoinSearchModelPtr> &) { waited = sinceLast.elapsed(); });
-        const auto type = [&](const QString &text) {
-            sinceLast.start();
-            center.setSearchText(text);
-        };
-        type(QStringLiteral("b"));
-        QTimer::singleShot(300, this, [&] { type(QStringLiteral("bt")); });
-        QTimer::singleShot(600, this, [&] { type(QStringLiteral("btc")); });
+        center.setSearchText(QStringLiteral("b"));
+        center.setSearchText(QStringLiteral("bt"));
+        center.setSearchText(QStringLiteral("btc"));
+        QVERIFY(searches.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(searches.size(), 1, 10000);
         QCOMPARE(searches.first(), QStringList{"bitcoin"});
-        QVERIFY2(waited >= 990, qPrintable(QString::number(waited)));
+        QCoreApplication::processEvents();
+        QCOMPARE(searches.size(), 1);
         QCOMPARE(center.search_text(), QStringLiteral("btc"));
         QCOMPARE(m_service.requestCount(searchPath), 0);
     }

@@ -57,7 +57,7 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("bounds");
         QTest::addColumn<PopoverWindow::Edge>("edge");
         QTest::addColumn<QRect>("expected");
-        const auto under = PopoverWindow::Edge::MinY;
+        const auto under = PopoverWindow::Edge::Below;
         QTest::newRow("under the button")
             << QRect(900, 0, 24, 24) << under << QRect(711, 28, 400, 600);
         QTest::newRow("kept inside on the right")
@@ -79,11 +79,11 @@ private Q_SLOTS:
 
     void popoverShowsOnceAndMovesWhenShownAgain() {
         PopoverWindow popover;
-        popover.setContentViewController(new QWidget);
-        popover.show(QRect(500, 0, 20, 20), PopoverWindow::Edge::MinY);
+        popover.setContent(new QWidget);
+        popover.show(QRect(500, 0, 20, 20), PopoverWindow::Edge::Below);
         QVERIFY(popover.isShown());
         const QPoint first = popover.pos();
-        popover.show(QRect(700, 0, 20, 20), PopoverWindow::Edge::MinY);
+        popover.show(QRect(700, 0, 20, 20), PopoverWindow::Edge::Below);
         QVERIFY(popover.pos() != first);
         popover.performClose();
         QVERIFY(!popover.isShown());
@@ -92,7 +92,7 @@ private Q_SLOTS:
     void transientPopoverClosesForAnotherOwnWindow() {
         PopoverWindow popover;
         popover.setBehavior(PopoverWindow::Behavior::Transient);
-        popover.show(QRect(500, 0, 20, 20), PopoverWindow::Edge::MinY);
+        popover.show(QRect(500, 0, 20, 20), PopoverWindow::Edge::Below);
         QApplication::setActiveWindow(&popover);
         QTRY_VERIFY(popover.isActiveWindow());
         QWidget other;

@@ -94,5 +94,7 @@ DataCenter::Services FakeMarketService::dataCenterServices(QNetworkAccessManager
     services.touchLiveFeed = [] {};
     services.fetchFallbackTickers = [] {};
     services.fetchRates = [](RatesCompletion) {};
+    // The debouncer's own test checks the waiting; here it only has to come after the typing.
+    services.searchDelay = std::chrono::milliseconds(20);
     return services;
 }

@@ -14,8 +14,6 @@ public:
     explicit SleepWatcher(const QDBusConnection &bus, QObject *parent = nullptr);
     ~SleepWatcher() override;
 
-    bool isWatching() const { return m_proxy != nullptr; }
-
 Q_SIGNALS:
     void wokeUp();
 

@@ -29,7 +29,7 @@ void PopoverWindow::setContentSize(const QSize &size) {
     setFixedSize(size + QSize(2, 2));
 }
 
-void PopoverWindow::setContentViewController(QWidget *content) {
+void PopoverWindow::setContent(QWidget *content) {
     if (m_content)
         m_content->deleteLater();
     m_content = content;
@@ -40,8 +40,8 @@ void PopoverWindow::setContentViewController(QWidget *content) {
 QRect PopoverWindow::placement(const QRect &bounds, const QSize &size, const QRect &available,
                                Edge preferredEdge) {
     int x = bounds.center().x() - size.width() / 2;
-    int y = preferredEdge == Edge::MinY ? bounds.bottom() + 1 + gap
-                                        : bounds.top() - gap - size.height();
+    int y = preferredEdge == Edge::Below ? bounds.bottom() + 1 + gap
+                                         : bounds.top() - gap - size.height();
     // A panel at the bottom of the screen: open upwards instead (and the other way round).
     if (y + size.height() > available.bottom() + 1)
         y = bounds.top() - gap - size.height();

@@ -13,7 +13,8 @@ class PopoverWindow final : public QWidget {
 
 public:
     enum class Behavior { ApplicationDefined, Transient };
-    enum class Edge { MinY, MaxY };
+    // Where the popup opens against the bounds it is shown at.
+    enum class Edge { Below, Above };
 
     explicit PopoverWindow(QWidget *parent = nullptr);
     ~PopoverWindow() override;
@@ -24,8 +25,8 @@ public:
     Behavior behavior() const { return m_behavior; }
 
     // Takes ownership of the content.
-    void setContentViewController(QWidget *content);
-    QWidget *contentViewController() const { return m_content; }
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content; }
 
     // Shows the popup against the bounds (screen coordinates); when it is shown already it only
     // moves there.

@@ -12,19 +12,16 @@ StatusItem::~StatusItem() = default;
 void StatusItem::setLength(double length) {
     m_length = length;
     update();
-    Q_EMIT changed();
 }
 
 void StatusItem::setImage(const std::optional<QIcon> &image) {
     m_image = image;
     update();
-    Q_EMIT changed();
 }
 
 void StatusItem::setTitle(const QString &title) {
     m_title = title;
     update();
-    Q_EMIT changed();
 }
 
 void StatusItem::click(const QRect &bounds) {

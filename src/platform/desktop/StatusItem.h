@@ -46,9 +46,6 @@ public:
     // reported a click, else the top right corner of the primary screen.
     QRect buttonBounds() const;
 
-Q_SIGNALS:
-    void changed();
-
 protected:
     // Shows the state; called after each change.
     virtual void update() {}
