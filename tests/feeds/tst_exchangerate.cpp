@@ -147,7 +147,7 @@ private Q_SLOTS:
         m_service->setReply(latestPath, 200,
                             R"({"success": true, "rates": {"CHF": 0.88, "SEK": 10.5}})");
         fetchOnce();
-        QCOMPARE(ExchangeRate::currencySign(), sign);
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), sign);
     }
 
     void successDecidesTheSignOnly() {
