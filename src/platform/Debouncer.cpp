@@ -30,6 +30,14 @@ bool Debouncer::isPending(const QString &key) const {
     return it != m_workers.end() && it->second.timer->isActive();
 }
 
+void Debouncer::cancel(const QString &key) {
+    const auto it = m_workers.find(key);
+    if (it == m_workers.end())
+        return;
+    it->second.timer->stop();
+    it->second.action = nullptr;
+}
+
 void Debouncer::fire(const QString &key) {
     const auto it = m_workers.find(key);
     if (it == m_workers.end())

@@ -23,6 +23,7 @@ public:
     void debounce(const QString &key, std::chrono::milliseconds delay,
                   std::function<void()> action);
     bool isPending(const QString &key) const;
+    void cancel(const QString &key);
 
 private:
     struct Worker {

@@ -153,3 +153,7 @@ void DefaultsStore::registerDefaults(const QVariantMap &defaults) {
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
         m_registered.insert(it.key(), it.value());
 }
+
+QVariant DefaultsStore::registeredDefault(const QString &key) const {
+    return m_registered.value(key);
+}

@@ -44,6 +44,7 @@ public:
 
     // Defaults seen while nothing is stored; never written to the file.
     void registerDefaults(const QVariantMap &defaults);
+    QVariant registeredDefault(const QString &key) const;
 
 Q_SIGNALS:
     // After every write or removal of a key, also when the value is equal to the old one.

@@ -5,6 +5,7 @@
 #include "app/AppReview.h"
 #include "platform/DefaultsStore.h"
 #include "platform/desktop/GlobalShortcuts.h"
+#include "settings/SettingsKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
