@@ -6,10 +6,10 @@
 #include "platform/Log.h"
 #include "platform/SettingsKey.h"
 #include "platform/dbus/SleepWatcher.h"
-#include "platform/desktop/ActivationMouseMonitor.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/NamedImages.h"
+#include "platform/desktop/OutsideClickMonitor.h"
 #include "platform/desktop/PopoverWindow.h"
 #include "platform/desktop/SystemStatusItem.h"
 #include "platform/desktop/TextMeasure.h"
@@ -37,7 +37,7 @@ AppDelegate::Services AppDelegate::defaultServices() {
     services.statusItem = std::make_unique<SystemStatusItem>(
         QDBusConnection::sessionBus(), QStringLiteral("quillmore"), NamedImages::applicationIcon(),
         QCoreApplication::translate("AppDelegate", "Open Quillmore"));
-    services.mouseMonitor = std::make_unique<ActivationMouseMonitor>();
+    services.mouseMonitor = std::make_unique<OutsideClickMonitor>();
     std::unique_ptr<ShortcutBackend> backend;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         backend = std::make_unique<XcbShortcutBackend>();
