@@ -1,11 +1,10 @@
+#include "FakeAppServices.h"
 #include "FakeHttpService.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "OfflineServices.h"
-#include "RecordingUsageReporting.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/EventMonitor.h"
-#include "platform/DefaultsStore.h"
 #include "platform/dbus/StatusNotifierItem.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/OutsideClickMonitor.h"
@@ -146,13 +145,13 @@ class TestOutsideClicks : public QObject {
     std::unique_ptr<FakeMarketService> m_market;
     std::unique_ptr<DataCenter> m_dataCenter;
     std::unique_ptr<AppDelegate> m_delegate;
+    FakeAppServices m_fakes;
     OutsideClickMonitor *m_mouse = nullptr;
     SystemStatusItem *m_item = nullptr;
 
     void launch() {
         m_dataCenter = std::make_unique<DataCenter>(m_market->dataCenterServices(&m_network));
-        AppDelegate::Services services;
-        services.dataCenter = m_dataCenter.get();
+        AppDelegate::Services services = m_fakes.make(m_dataCenter.get());
         auto item =
             std::make_unique<SystemStatusItem>(QDBusConnection::sessionBus(), "quillmore",
                                                NamedImages::applicationIcon(), "Open Quillmore");
@@ -161,9 +160,6 @@ class TestOutsideClicks : public QObject {
         auto mouse = std::make_unique<OutsideClickMonitor>();
         m_mouse = mouse.get();
         services.mouseMonitor = std::move(mouse);
-        services.usageReporting = std::make_unique<RecordingUsageReporting>();
-        services.review.store = DefaultsStore::standard();
-        services.review.requestReview = [] {};
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
         m_delegate->applicationDidFinishLaunching();
         QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
