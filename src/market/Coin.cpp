@@ -1,5 +1,7 @@
 #include "market/Coin.h"
 
+#include "market/PriceSources.h"
+
 #include "feeds/Binance.h"
 #include "feeds/CoinbaseHttp.h"
 #include "feeds/ExchangeRate.h"
@@ -122,6 +124,24 @@ std::optional<QString> Coin::displayPrice(const PriceSources &sources) {
     setFractionDigits(*price);
     const float value = *price * sources.rate();
     return numberFormatter.format(value);
+}
+
+std::optional<QString> Coin::displayPrice(const ::PriceSources &sources) const {
+    const Clock::TimePoint now = sources.now();
+    std::optional<float> price;
+    if (symbol) {
+        for (const auto &ticker : {sources.liveTicker(*symbol), sources.fallbackTicker(*symbol)}) {
+            if (!price && ticker && isFresh(ticker->createdAt, now))
+                price = parsePrice(ticker->price);
+        }
+    }
+    if (!price)
+        price = current_price;
+    if (!price)
+        return std::nullopt;
+    Coin copy;
+    copy.setFractionDigits(*price);
+    return copy.numberFormatter.format(*price * sources.rate());
 }
 
 void Coin::setFractionDigits(float price) {

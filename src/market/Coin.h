@@ -13,6 +13,7 @@
 class Binance;
 class Clock;
 class CoinbaseHttp;
+class PriceSources;
 
 // The sparkline's colour: the plain red of a falling week, the plain green of any other.
 enum class SparklineColor { Red, Green };
@@ -48,6 +49,7 @@ public:
     // chosen fiat currency. Nothing when no source has a price. Sets the formatter's digits.
     std::optional<QString> displayPrice();
     std::optional<QString> displayPrice(const PriceSources &sources);
+    std::optional<QString> displayPrice(const ::PriceSources &sources) const;
     // Sets the formatter's minimum and maximum fraction digits from a USD price.
     void setFractionDigits(float price);
 
