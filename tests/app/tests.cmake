@@ -29,6 +29,7 @@ add_app_test(tst_appdelegate SOURCES app/tst_appdelegate.cpp LABEL gui)
 add_app_test(tst_desktopservices SOURCES app/tst_desktopservices.cpp LABEL gui)
 add_app_test(tst_statusitem SOURCES app/tst_statusitem.cpp LABEL dbus)
 add_app_test(tst_panelitem SOURCES app/tst_panelitem.cpp LABEL dbus)
+add_app_test(tst_shareactions SOURCES app/tst_shareactions.cpp LABEL dbus)
 add_app_test(tst_x11desktop SOURCES app/tst_x11desktop.cpp LABEL x11)
 
 # Not a test: fake market data for running the program by hand (see the README).
