@@ -35,3 +35,7 @@ add_app_test(tst_x11desktop SOURCES app/tst_x11desktop.cpp LABEL x11)
 # Not a test: fake market data for running the program by hand (see the README).
 add_executable(quillmore-fake-services app/fake_services.cpp)
 target_link_libraries(quillmore-fake-services PRIVATE testsupport_desktop)
+
+# Not a test: draws the popup with the fake market data (the README's pictures).
+add_executable(quillmore-popup-screenshots app/popup_screenshots.cpp)
+target_link_libraries(quillmore-popup-screenshots PRIVATE testsupport_desktop)
