@@ -1,9 +1,11 @@
 #pragma once
 
+#include "views/PopoverView.h"
+
 #include <QWidget>
 
 class DataCenter;
-class PopoverView;
+class PriceSources;
 class TickerSettings;
 
 // The popup's content controller: hosts the popover view and refreshes the market data each time
@@ -12,7 +14,8 @@ class PopoverViewController final : public QWidget {
     Q_OBJECT
 
 public:
-    PopoverViewController(DataCenter *dataCenter, TickerSettings *settings,
+    PopoverViewController(DataCenter *dataCenter, const PriceSources *prices,
+                          TickerSettings *settings, PopoverView::Context context = {},
                           QWidget *parent = nullptr);
     ~PopoverViewController() override;
 

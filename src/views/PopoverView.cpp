@@ -39,10 +39,11 @@ QIcon namedIcon(const QString &name) {
 }
 } // namespace
 
-PopoverView::PopoverView(DataCenter *dataCenter, TickerSettings *settings, Context context,
-                         QWidget *parent)
+PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
+                         TickerSettings *settings, Context context, QWidget *parent)
     : QWidget(parent)
     , m_dataCenter(dataCenter)
+    , m_prices(prices)
     , m_settings(settings)
     , m_context(std::move(context)) {
     setMinimumSize(contentWidth, contentHeight);
@@ -105,12 +106,12 @@ PopoverView::PopoverView(DataCenter *dataCenter, TickerSettings *settings, Conte
     m_lists = new QStackedWidget(this);
     layout->addWidget(m_lists, 1);
 
-    m_favorites = new FavoritesModel(dataCenter, m_context.priceSources, this);
+    m_favorites = new FavoritesModel(dataCenter, m_prices, this);
     m_favoritesView = new FavoritesListView(m_lists);
     m_favoritesView->setModel(m_favorites);
     m_favoritesView->setItemDelegate(new CoinRowDelegate(
-        m_context.priceSources, m_context.images,
-        [] { return SettingsKeys::showSparkline().value(); }, m_favoritesView));
+        m_prices, m_context.images, [] { return SettingsKeys::showSparkline().value(); },
+        m_favoritesView));
     m_favoritesView->setMoveHandler(
         [this](const QList<int> &offsets, int destination) { move(offsets, destination); });
     m_favoritesView->setMenuHandler(

@@ -31,6 +31,28 @@ class SearchResultsModel;
 class TickerSettings;
 class UrlOpener;
 
+// What the popup asks the application to do; the application wires them.
+struct PopoverActions {
+    std::function<void()> openPreferences;
+    std::function<void()> rateApp;
+    std::function<void()> copyShareLink;
+    std::function<void()> shareViaEmail;
+    std::function<void()> shareOnTwitter;
+    std::function<void()> shareOnFacebook;
+    std::function<void()> closePopover;
+    // Ends the program; without one the event loop is left.
+    std::function<void()> quit;
+    // The coin-detail window for a coin.
+    std::function<void(const CoinPtr &coin)> showAboutToken;
+};
+
+// What the popup loads images and opens links through, and its actions.
+struct PopoverContext {
+    ImageLoader *images = nullptr;
+    UrlOpener *urlOpener = nullptr;
+    PopoverActions actions;
+};
+
 // The popup's root view: the header (search toggle, title and menu, or the search field), the
 // offline banner while the market-data service cannot be reached, and the favourites list or the
 // search results. Built once and kept for the life of the process.
@@ -38,34 +60,14 @@ class PopoverView final : public QWidget {
     Q_OBJECT
 
 public:
-    // What the popup asks the application to do; the application wires them.
-    struct Actions {
-        std::function<void()> openPreferences;
-        std::function<void()> rateApp;
-        std::function<void()> copyShareLink;
-        std::function<void()> shareViaEmail;
-        std::function<void()> shareOnTwitter;
-        std::function<void()> shareOnFacebook;
-        std::function<void()> closePopover;
-        // Ends the program; without one the event loop is left.
-        std::function<void()> quit;
-        // The coin-detail window for a coin.
-        std::function<void(const CoinPtr &coin)> showAboutToken;
-    };
-
-    // What the popup reads and opens through.
-    struct Context {
-        const PriceSources *priceSources = nullptr;
-        ImageLoader *images = nullptr;
-        UrlOpener *urlOpener = nullptr;
-        Actions actions;
-    };
+    using Actions = PopoverActions;
+    using Context = PopoverContext;
 
     static constexpr int contentWidth = 400;
     static constexpr int contentHeight = 600;
 
-    PopoverView(DataCenter *dataCenter, TickerSettings *settings, Context context,
-                QWidget *parent = nullptr);
+    PopoverView(DataCenter *dataCenter, const PriceSources *prices, TickerSettings *settings,
+                Context context = {}, QWidget *parent = nullptr);
     ~PopoverView() override;
 
     QSize sizeHint() const override { return {contentWidth, contentHeight}; }
@@ -121,6 +123,7 @@ private:
     void fadeInFavorites();
 
     DataCenter *m_dataCenter;
+    const PriceSources *m_prices;
     TickerSettings *m_settings;
     Context m_context;
     bool m_showSearch = false;

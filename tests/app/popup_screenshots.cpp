@@ -3,7 +3,6 @@
 #include "FakeHttpService.h"
 #include "FakeMarketData.h"
 #include "TestEnvironment.h"
-#include "feeds/ExchangeRate.h"
 #include "market/DataCenter.h"
 #include "market/PriceSources.h"
 #include "platform/ConnectivityMonitor.h"
@@ -74,9 +73,8 @@ int main(int argc, char *argv[]) {
     MarketPrices prices;
     ImageLoader images(&network, QDir::temp().filePath(QStringLiteral("quillmore-shots-cache")));
     PopoverView::Context context;
-    context.priceSources = &prices;
     context.images = &images;
-    PopoverView view(&center, &settings, context);
+    PopoverView view(&center, &prices, &settings, context);
     view.resize(PopoverView::contentWidth, PopoverView::contentHeight);
     view.show();
     if (!QTest::qWaitFor([&] { return center.favoriteCoins().size() == 8; }, 10000))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feeds/ExchangeRate.h"
+#include "feeds/LivePriceSources.h"
 #include "market/PriceSources.h"
 
 #include <QHash>
@@ -18,11 +18,15 @@ public:
         return it == fallback.cend() ? std::nullopt : std::optional<TimedPrice>(*it);
     }
     float rate() const override { return factor; }
-    QString currencySign() const override { return ExchangeRate::currencySign(); }
+    // The program's own sign rule.
+    QString currencySign() const override { return m_program.currencySign(); }
     Clock::TimePoint now() const override { return at; }
 
     QHash<QString, TimedPrice> live;
     QHash<QString, TimedPrice> fallback;
     float factor = 1;
     Clock::TimePoint at = Clock::system()->now();
+
+private:
+    const LivePriceSources m_program{[] { return nullptr; }, [] { return nullptr; }};
 };

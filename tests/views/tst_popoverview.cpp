@@ -101,7 +101,6 @@ private:
 
     PopoverView::Context context() {
         PopoverView::Context c;
-        c.priceSources = &m_sources;
         c.urlOpener = &m_opener;
         const auto record = [this](const QString &name) {
             return [this, name] { m_calls.append(name); };
@@ -122,15 +121,15 @@ private:
 
     // A data center on the fake service with the favourites' records, and the popup on it.
     PopoverView &start(const QStringList &favorites, const QStringList &pinned,
-                       PopoverView::Context c = {}) {
+                       std::optional<PopoverView::Context> c = std::nullopt) {
         SettingsKeys::favoriteCoins().setValue(favorites);
         SettingsKeys::statusbarIds().setValue(pinned);
         m_service.setMarkets(markets(favorites));
         m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
         [&] { QTRY_COMPARE(idsOf(m_center->favoriteCoins()), favorites); }();
         m_settings = std::make_unique<TickerSettings>();
-        m_view = std::make_unique<PopoverView>(m_center.get(), m_settings.get(),
-                                               c.priceSources ? std::move(c) : context());
+        m_view = std::make_unique<PopoverView>(m_center.get(), &m_sources, m_settings.get(),
+                                               c ? std::move(*c) : context());
         return *m_view;
     }
 
@@ -346,7 +345,8 @@ private Q_SLOTS:
         m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
         QTRY_COMPARE(idsOf(m_center->favoriteCoins()), (QStringList{"aaa", "bbb"}));
         m_settings = std::make_unique<TickerSettings>();
-        m_view = std::make_unique<PopoverView>(m_center.get(), m_settings.get(), context());
+        m_view =
+            std::make_unique<PopoverView>(m_center.get(), &m_sources, m_settings.get(), context());
         m_view->move({0}, 2);
         QCOMPARE(idsOf(m_center->favoriteCoins()), (QStringList{"bbb", "aaa"}));
         QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"bbb", "aaa", "gone"}));
@@ -477,7 +477,6 @@ private Q_SLOTS:
     void quitEndsTheEventLoop() {
         PopoverView::Context c = context();
         c.actions.quit = nullptr; // the popup's own way out
-        c.priceSources = &m_sources;
         PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")}, c);
         QEventLoop loop;
         QTimer::singleShot(0, &view, [&view] {
