@@ -1,5 +1,5 @@
 // Not a test: draws the popup with the fake market data into PNG files (the README's pictures).
-// Usage: quillmore-popup-screenshots <folder>
+// Usage: quillmore-popup-screenshots <folder> [font files...] (for example a colour emoji font)
 #include "FakeHttpService.h"
 #include "FakeMarketData.h"
 #include "TestEnvironment.h"
@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QNetworkAccessManager>
 #include <QPalette>
 #include <QStyle>
@@ -60,6 +61,8 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
+    for (int i = 2; i < argc; ++i)
+        QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[i]));
     TestEnvironment::isolateSettings();
 
     FakeMarketService service;
