@@ -1,6 +1,5 @@
 #include "platform/desktop/StatusItem.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -25,7 +24,10 @@ void StatusItem::setTitle(const QString &title) {
 }
 
 void StatusItem::click(const QRect &bounds) {
-    m_bounds = bounds.isNull() ? QRect(QCursor::pos(), QSize(1, 1)) : bounds;
+    // Without a position (a menu entry) the item is where the panel last said it was:
+    // the pointer may be anywhere then.
+    if (!bounds.isNull())
+        m_bounds = bounds;
     if (m_action)
         m_action();
 }
@@ -35,7 +37,7 @@ QRect StatusItem::buttonBounds() const {
         return *m_bounds;
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return QRect(0, 0, 1, 1);
+        return {0, 0, 1, 1};
     const QRect available = screen->availableGeometry();
-    return QRect(available.right(), available.top(), 1, 1);
+    return {available.right(), available.top(), 1, 1};
 }
