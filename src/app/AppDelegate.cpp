@@ -115,9 +115,9 @@ void AppDelegate::setupPopover() {
     actions.shareOnFacebook = [this] { m_shareActions.shareOnFacebook(); };
     actions.closePopover = [this] { closePopover(); };
     actions.quit = [] { QCoreApplication::quit(); };
-    m_popover->setContent(
-        new PopoverViewController(m_services.dataCenter, m_services.priceSources.get(),
-                                  m_services.tickerSettings, std::move(context)));
+    m_popover->setContent(new PopoverViewController(m_services.dataCenter,
+                                                    m_services.priceSources.get(),
+                                                    m_services.tickerSettings, std::move(context)));
 
     // The monitor is a member: it goes before this object does.
     m_eventMonitor = std::make_unique<EventMonitor>(
