@@ -235,7 +235,7 @@ void PopoverView::rebuildMoreMenu() {
     });
     m_moreMenu->addAction(tr("Copy the Link"), this, &PopoverView::copyLink);
     m_recommendMenu = m_moreMenu->addMenu(tr("Recommend"));
-    const auto share = [this](const std::function<void()> &action) {
+    const auto share = [](const std::function<void()> &action) {
         return [action] {
             if (action)
                 action();
