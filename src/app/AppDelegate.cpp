@@ -1,8 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include "app/Bundle.h"
 #include "app/EventMonitor.h"
 #include "app/PopoverViewController.h"
 #include "app/StatusBarTitle.h"
+#include "feeds/ExchangeRate.h"
+#include "market/MarketLists.h"
 #include "platform/Log.h"
 #include "platform/SettingsKey.h"
 #include "platform/dbus/SleepWatcher.h"
@@ -11,12 +14,15 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/PopoverWindow.h"
+#include "platform/desktop/ShortcutRecorder.h"
 #include "platform/desktop/SystemStatusItem.h"
 #include "platform/desktop/TextMeasure.h"
 #include "platform/desktop/UsageReporting.h"
 #include "platform/xcb/XcbShortcutBackend.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
+#include "settings_panes/PreferencePanes.h"
+#include "settings_panes/SettingsWindowController.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -48,6 +54,14 @@ AppDelegate::Services AppDelegate::defaultServices() {
     services.loginItem = std::make_unique<LoginItem>();
     services.usageReporting = std::make_unique<LocalUsageReporting>();
     services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::systemBus());
+    PaneSources &panes = services.settingsPanes;
+    panes.store = DefaultsStore::standard();
+    panes.rates = [] { return exchangeRate(); };
+    panes.ratesAddress = [] { return ExchangeRate::shared()->url(); };
+    panes.exchanges = [] { return exchanges(); };
+    panes.productAddress = QStringLiteral("https://quillmore.example/");
+    panes.feedbackAddress = QStringLiteral("feedback@quillmore.example");
+    panes.version = Bundle::versionText();
     return services;
 }
 
@@ -64,7 +78,8 @@ AppDelegate::AppDelegate(Services services, QObject *parent)
     , m_measureTitle(std::move(services.measureTitle))
     , m_review(std::move(services.review))
     , m_tickerSettings(services.tickerSettings)
-    , m_urlOpener(services.urlOpener) {
+    , m_urlOpener(services.urlOpener)
+    , m_settingsPanes(std::move(services.settingsPanes)) {
     if (!m_statusBarItem)
         m_statusBarItem = std::make_unique<StatusItem>();
     m_statusBarItem->setLength(StatusItem::squareLength);
@@ -73,8 +88,9 @@ AppDelegate::AppDelegate(Services services, QObject *parent)
 }
 
 AppDelegate::~AppDelegate() {
-    // The monitor's handler refers to this object.
+    // The monitor's handler refers to this object, the recorders to the shortcut service.
     m_eventMonitor.reset();
+    m_settingsWindowController.reset();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -240,10 +256,20 @@ void AppDelegate::setStatusTitle(const QString &title, double width) {
         m_statusBarItem->setTitle(title);
 }
 
-QWidget *AppDelegate::settingsWindowController() {
+SettingsWindowController *AppDelegate::settingsWindowController() {
     if (!m_settingsWindowController) {
-        m_settingsWindowController = std::make_unique<QWidget>();
-        m_settingsWindowController->setWindowTitle(QStringLiteral("Quillmore"));
+        PaneSources sources = m_settingsPanes;
+        if (!sources.tickerSettings)
+            sources.tickerSettings = m_tickerSettings ? m_tickerSettings : TickerSettings::shared();
+        if (!sources.urlOpener)
+            sources.urlOpener = m_urlOpener ? m_urlOpener : UrlOpener::shared();
+        if (!sources.makeShortcutRecorder && m_shortcuts) {
+            GlobalShortcuts *shortcuts = m_shortcuts.get();
+            sources.makeShortcutRecorder = [shortcuts](const QString &name, QWidget *parent) {
+                return new ShortcutRecorder(shortcuts, name, parent);
+            };
+        }
+        m_settingsWindowController = PreferencePanes::makeWindowController(sources);
     }
     return m_settingsWindowController.get();
 }

@@ -9,6 +9,7 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/StatusItem.h"
 #include "platform/desktop/UsageReporting.h"
+#include "settings_panes/PaneSources.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,7 @@
 
 class EventMonitor;
 class PopoverWindow;
+class SettingsWindowController;
 class TickerSettings;
 class UrlOpener;
 class QWidget;
@@ -47,6 +49,9 @@ public:
         // Nothing: the shared settings object and link opener.
         TickerSettings *tickerSettings = nullptr;
         UrlOpener *urlOpener = nullptr;
+        // What the settings panes read; the settings object, the link opener and the shortcut
+        // recorders are filled in from the members above when left empty.
+        PaneSources settingsPanes;
     };
 
     static Services defaultServices();
@@ -83,8 +88,8 @@ public:
     DataCenter *dataCenter() const { return m_dataCenter; }
     GlobalShortcuts *shortcuts() const { return m_shortcuts.get(); }
 
-    // The settings window, built on first use (an empty window until its panes exist).
-    QWidget *settingsWindowController();
+    // The settings window with its panes, built on first use and kept for the process.
+    SettingsWindowController *settingsWindowController();
 
 private:
     std::unique_ptr<StatusItem> m_statusBarItem;
@@ -94,7 +99,7 @@ private:
     Cancellable m_statusbarSettings;
     Cancellable m_networkCancellable;
     Cancellable m_loginCancellable;
-    std::unique_ptr<QWidget> m_settingsWindowController;
+    std::unique_ptr<SettingsWindowController> m_settingsWindowController;
 
     DataCenter *m_dataCenter;
     std::unique_ptr<GlobalMouseMonitor> m_mouseMonitor;
@@ -106,5 +111,6 @@ private:
     AppReview::Environment m_review;
     TickerSettings *m_tickerSettings;
     UrlOpener *m_urlOpener;
+    PaneSources m_settingsPanes;
     bool m_launched = false;
 };

@@ -14,9 +14,11 @@
 #include "platform/DefaultsStore.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/PopoverWindow.h"
+#include "platform/desktop/ShortcutRecorder.h"
 #include "platform/desktop/TextMeasure.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
+#include "settings_panes/SettingsWindowController.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -339,6 +341,22 @@ private Q_SLOTS:
     void nothingRecordedGrabsNothing() {
         launch();
         QVERIFY(m_keys->grabbed.isEmpty());
+    }
+
+    void settingsWindowIsMadeOnceWithItsPanes() {
+        launch();
+        SettingsWindowController *window = m_delegate->settingsWindowController();
+        QCOMPARE(m_delegate->settingsWindowController(), window);
+        QCOMPARE(window->paneIdentifiers(), QStringList({"general", "exchange", "about"}));
+        const auto recorder = [window](const QString &pane) {
+            const auto *found = window->paneView(pane)->findChild<ShortcutRecorder *>();
+            return found ? found->name() : QString();
+        };
+        QCOMPARE(recorder(QStringLiteral("general")), ShortcutName::togglePopover);
+        QCOMPARE(recorder(QStringLiteral("exchange")), ShortcutName::jumpTrade);
+        window->showWindow();
+        QCOMPARE(window->selectedPane(), QStringLiteral("general"));
+        window->close();
     }
 
     void loginItemFollowsTheSetting() {
