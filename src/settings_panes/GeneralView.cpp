@@ -7,6 +7,7 @@
 #include "settings_panes/PaneIdentifier.h"
 #include "settings_panes/SettingsBinding.h"
 #include "settings_panes/SettingsContainer.h"
+#include "views/RefreshCoalescer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,8 @@
 GeneralView::GeneralView(PaneSources sources, QWidget *parent)
     : QWidget(parent)
     , m_sources(std::move(sources))
-    , m_container(new SettingsContainer(contentWidth, this)) {
+    , m_container(new SettingsContainer(contentWidth, this))
+    , m_refresh(new RefreshCoalescer([this] { redraw(); }, this)) {
     setFixedWidth(500);
     auto *frame = new QHBoxLayout(this);
     frame->setContentsMargins(0, 20, 0, 20);
@@ -96,7 +98,7 @@ GeneralView::GeneralView(PaneSources sources, QWidget *parent)
          &SettingsKeys::showSparkline(), &SettingsKeys::showPercentageSuffix(),
          &SettingsKeys::launchWhenLogin(), &SettingsKeys::fiatCurrency(),
          &SettingsKeys::updateFrequency()},
-        [this] { redraw(); });
+        [this] { m_refresh->schedule(); });
     redraw();
 }
 

@@ -13,6 +13,7 @@ class LinkLabel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class RefreshCoalescer;
 class SettingsContainer;
 
 // The General pane's content: five sections of controls bound straight to the settings keys.
@@ -43,7 +44,8 @@ public:
     LinkLabel *ratesLink() const { return m_ratesLink; }
     QComboBox *updatePicker() const { return m_updatePicker; }
 
-    // Draws the parts that are read rather than bound: the rates table.
+    // Draws the parts that are read rather than bound (the rates table); runs once per turn of the
+    // event loop after any of the pane's keys changes, and at each showing.
     void redraw();
 
 protected:
@@ -55,6 +57,7 @@ private:
 
     PaneSources m_sources;
     SettingsContainer *m_container;
+    RefreshCoalescer *m_refresh;
     QWidget *m_currencyRow = nullptr;
     QComboBox *m_currencyPicker = nullptr;
     QLabel *m_currencyLabel = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "feeds/ExchangeRateModel.h"
 #include "market/Exchange.h"
+#include "market/ExchangeRateModel.h"
 
 #include <QList>
 #include <QString>

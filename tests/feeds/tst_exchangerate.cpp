@@ -1,7 +1,9 @@
 #include "FakeHttpService.h"
 #include "TestEnvironment.h"
 #include "feeds/ExchangeRate.h"
+#include "feeds/LivePriceSources.h"
 #include "platform/HttpClient.h"
+#include "platform/SharedInstance.h"
 #include "settings/SettingsKeys.h"
 
 #include <QNetworkAccessManager>
@@ -74,7 +76,7 @@ private Q_SLOTS:
     void beforeAnyAnswer() {
         SettingsKeys::fiatCurrency().setValue(QStringLiteral("EUR"));
         QCOMPARE(ExchangeRate::rate(), 1.0f);
-        QCOMPARE(ExchangeRate::currencySign(), QStringLiteral("$"));
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), QStringLiteral("$"));
     }
 
     void requestsLatestWithBaseUsd() {
@@ -136,7 +138,7 @@ private Q_SLOTS:
         m_service->setReply(latestPath, 200, body);
         fetchOnce();
         QCOMPARE(ExchangeRate::rate(), 0.92f);
-        QCOMPARE(ExchangeRate::currencySign(), sign);
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), sign);
     }
 
     void ratesWithANonNumberAreEmpty_data() {
@@ -204,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(!outcome.model);
         QVERIFY(!ExchangeRate::model());
         QCOMPARE(ExchangeRate::rate(), 1.0f);
-        QCOMPARE(ExchangeRate::currencySign(), QStringLiteral("$"));
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), QStringLiteral("$"));
     }
 
     void bodyThatIsNotTextIsAFailure() {
@@ -220,9 +222,16 @@ private Q_SLOTS:
     }
 
     void sharedFetchWithoutCompletion() {
-        // The shared client aims at the rate service's base from the environment.
+        // The process-wide client is made once, on first use, by the maker the program installs.
         m_service->setReply(latestPath, 200, answer);
-        qputenv("QUILLMORE_RATES_URL", m_service->baseUrl().toString().toUtf8());
+        const QUrl base = m_service->baseUrl();
+        int made = 0;
+        SharedInstance<ExchangeRate>::setMaker([this, base, &made] {
+            ++made;
+            return new ExchangeRate(&m_network, base);
+        });
+        QCOMPARE(ExchangeRate::shared(), ExchangeRate::shared());
+        QCOMPARE(made, 1);
         QCOMPARE(ExchangeRate::shared()->url(), m_client->url());
         ExchangeRate::fetch({});
         QTRY_VERIFY(ExchangeRate::model());

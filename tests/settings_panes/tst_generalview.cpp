@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCOMPARE(view.updatePicker()->currentText(), QStringLiteral("60"));
         SettingsKeys::fiatCurrency().setValue(QStringLiteral("EUR"));
         QCOMPARE(view.currencyPicker()->currentText(), QStringLiteral("EUR"));
-        QCOMPARE(view.currencyLabel()->text(), QStringLiteral("1 USD = 0.92 EUR"));
+        QTRY_COMPARE(view.currencyLabel()->text(), QStringLiteral("1 USD = 0.92 EUR"));
     }
 
     void storedValueOutsideTheItemsIsNotAdded() {
