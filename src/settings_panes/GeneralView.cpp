@@ -25,7 +25,8 @@ GeneralView::GeneralView(PaneSources sources, QWidget *parent)
     , m_sources(std::move(sources))
     , m_container(new SettingsContainer(contentWidth, this))
     , m_refresh(new RefreshCoalescer([this] { redraw(); }, this)) {
-    setFixedWidth(500);
+    // Framed to 500 points, wider only when the title column needs it.
+    setMinimumWidth(500);
     auto *frame = new QHBoxLayout(this);
     frame->setContentsMargins(0, 20, 0, 20);
     frame->addWidget(m_container, 0, Qt::AlignHCenter | Qt::AlignTop);

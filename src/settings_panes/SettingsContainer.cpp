@@ -10,7 +10,8 @@
 SettingsContainer::SettingsContainer(double contentWidth, QWidget *parent)
     : QWidget(parent)
     , m_grid(new QGridLayout(this)) {
-    setFixedWidth(qRound(contentWidth));
+    // The content column has the given width; the title column is added beside it.
+    m_grid->setColumnMinimumWidth(1, qRound(contentWidth));
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(8);
     m_grid->setVerticalSpacing(12);

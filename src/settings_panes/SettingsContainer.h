@@ -10,7 +10,7 @@ class QLabel;
 
 // The settings window's form: sections one under another, each with its title right-aligned in
 // one title column (as wide as the widest title) beside its content, the title on the content's
-// first line of text. The whole form is laid out within the given content width.
+// first line of text. The content column has the given content width.
 class SettingsContainer final : public QWidget {
     Q_OBJECT
 

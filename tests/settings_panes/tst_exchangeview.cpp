@@ -92,6 +92,8 @@ private Q_SLOTS:
         QCOMPARE(view.picker()->currentText(), QStringLiteral("I don't trade.."));
         QVERIFY(view.link()->isHidden());
         QVERIFY(!stored());
+        // The picker fits beside the section title.
+        QVERIFY(view.picker()->mapTo(&view, QPoint(view.picker()->width(), 0)).x() <= view.width());
     }
 
     void choosingStoresAndShowsTheLink() {

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -86,6 +87,26 @@ private Q_SLOTS:
         QCOMPARE(items(view.updatePicker()),
                  QStringList({"5", "10", "15", "30", "60", "120", "240", "300", "600"}));
         QCOMPARE(m_recorders, QStringList{ShortcutName::togglePopover});
+    }
+
+    void titlesStandRightAlignedOnTheirFirstLine() {
+        GeneralView view(sources());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const SettingsContainer *form = view.container();
+        const QLabel *widest = form->sectionTitle(3); // "Update Every:"
+        for (int i = 0; i < 5; ++i) {
+            const QLabel *title = form->sectionTitle(i);
+            QCOMPARE(title->geometry().right(), widest->geometry().right());
+            QVERIFY(title->geometry().right() < form->sectionContent(i)->geometry().left());
+            QCOMPARE(title->font().pointSizeF(), 13.0);
+            // The title's text centre is the centre of the content's first control.
+            const QWidget *first = form->sectionContent(i)->layout()->itemAt(0)->widget();
+            const int firstCentre = first->mapTo(form, first->rect().center()).y();
+            const int titleCentre = title->mapTo(form, title->contentsRect().center()).y();
+            QVERIFY2(qAbs(firstCentre - titleCentre) <= 1, qPrintable(title->text()));
+        }
+        QCOMPARE(form->sectionContent(0)->width(), 450);
     }
 
     void freshStoreShowsTheDefaults() {
