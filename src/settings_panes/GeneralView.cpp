@@ -26,9 +26,9 @@ GeneralView::GeneralView(PaneSources sources, QWidget *parent)
     , m_container(new SettingsContainer(contentWidth, this))
     , m_refresh(new RefreshCoalescer([this] { redraw(); }, this)) {
     // Framed to 500 points, wider only when the title column needs it.
-    setMinimumWidth(500);
-    auto *frame = new QHBoxLayout(this);
+    auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 20, 0, 20);
+    frame->addStrut(500);
     frame->addWidget(m_container, 0, Qt::AlignHCenter | Qt::AlignTop);
 
     QWidget *launch = section();
