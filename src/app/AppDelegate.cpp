@@ -2,6 +2,7 @@
 
 #include "app/EventMonitor.h"
 #include "app/PopoverViewController.h"
+#include "app/ProductLinks.h"
 #include "app/StatusBarTitle.h"
 #include "platform/Log.h"
 #include "platform/SettingsKey.h"
@@ -17,6 +18,9 @@
 #include "settings/TickerSettings.h"
 #include "settings_panes/PreferencePanes.h"
 #include "settings_panes/SettingsWindowController.h"
+#include "views/PopoverView.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -31,7 +35,8 @@ const SettingsKey<QString> &usageReportingSecret() {
 AppDelegate::AppDelegate(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_popover(std::make_unique<PopoverWindow>()) {
+    , m_popover(std::make_unique<PopoverWindow>())
+    , m_shareActions(m_services.urlOpener, m_services.notifications.get()) {
     Q_ASSERT(m_services.dataCenter);
     Q_ASSERT(m_services.tickerSettings);
     Q_ASSERT(m_services.urlOpener);
@@ -97,8 +102,21 @@ void AppDelegate::startUsageReporting() {
 void AppDelegate::setupPopover() {
     m_popover->setContentSize(QSize(400, 600));
     m_popover->setBehavior(PopoverWindow::Behavior::Transient);
-    m_popover->setContentViewController(new PopoverViewController(
-        m_services.dataCenter, m_services.priceSources.get(), m_services.tickerSettings));
+    PopoverView::Context context;
+    context.images = m_services.images.get();
+    context.urlOpener = m_services.urlOpener;
+    PopoverView::Actions &actions = context.actions;
+    actions.openPreferences = [this] { settingsWindowController()->showWindow(); };
+    actions.rateApp = [this] { m_shareActions.rateApp(); };
+    actions.copyShareLink = [this] { m_shareActions.copyShareLink(); };
+    actions.shareViaEmail = [this] { m_shareActions.shareViaEmail(); };
+    actions.shareOnTwitter = [this] { m_shareActions.shareOnTwitter(); };
+    actions.shareOnFacebook = [this] { m_shareActions.shareOnFacebook(); };
+    actions.closePopover = [this] { closePopover(); };
+    actions.quit = [] { QCoreApplication::quit(); };
+    m_popover->setContentViewController(
+        new PopoverViewController(m_services.dataCenter, m_services.priceSources.get(),
+                                  m_services.tickerSettings, std::move(context)));
 
     // The monitor is a member: it goes before this object does.
     m_eventMonitor = std::make_unique<EventMonitor>(
@@ -200,6 +218,9 @@ SettingsWindowController *AppDelegate::settingsWindowController() {
         PaneSources sources = m_services.settingsPanes;
         sources.tickerSettings = m_services.tickerSettings;
         sources.urlOpener = m_services.urlOpener;
+        sources.copyShareLink = [this] { m_shareActions.copyShareLink(); };
+        sources.productAddress = ProductLinks::webAddress().toString();
+        sources.feedbackAddress = ProductLinks::feedbackMail();
         GlobalShortcuts *shortcuts = m_services.shortcuts.get();
         sources.makeShortcutRecorder = [shortcuts](const QString &name, QWidget *parent) {
             return new ShortcutRecorder(shortcuts, name, parent);

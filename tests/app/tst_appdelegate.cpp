@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/EventMonitor.h"
+#include "app/ProductLinks.h"
 #include "app/StatusBarTitle.h"
 #include "market/MarketLists.h"
 #include "platform/ConnectivityMonitor.h"
@@ -15,7 +16,9 @@
 #include "platform/desktop/TextMeasure.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
+#include "settings_panes/AboutView.h"
 #include "settings_panes/SettingsWindowController.h"
+#include <QPushButton>
 
 #include <QFile>
 #include <QJsonArray>
@@ -337,6 +340,12 @@ private Q_SLOTS:
         };
         QCOMPARE(recorder(QStringLiteral("general")), ShortcutName::togglePopover);
         QCOMPARE(recorder(QStringLiteral("exchange")), ShortcutName::jumpTrade);
+        const auto *about = qobject_cast<AboutView *>(window->paneView(QStringLiteral("about")));
+        QVERIFY(about);
+        QCOMPARE(about->addressButton()->text(), ProductLinks::webAddress().toString());
+        about->feedbackButton()->click();
+        QCOMPARE(m_opener.opened.last(),
+                 QUrl(QStringLiteral("mailto:") + ProductLinks::feedbackMail()));
         window->showWindow();
         QCOMPARE(window->selectedPane(), QStringLiteral("general"));
         window->close();
