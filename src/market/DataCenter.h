@@ -6,6 +6,7 @@
 #include "market/CoinSearchModel.h"
 #include "market/SearchWrapper.h"
 #include "platform/Cancellable.h"
+#include "platform/Clock.h"
 #include "platform/FuzzyMatcher.h"
 #include "platform/HttpClient.h"
 #include "platform/Published.h"
@@ -41,6 +42,8 @@ public:
         std::function<void()> touchLiveFeed;        // makes sure the live feed exists
         std::function<void()> fetchFallbackTickers; // refreshes the fallback prices
         std::function<void(ExchangeRate::Completion)> fetchRates;
+        // Times the wait after the service answers too-many-requests; the system clock when none.
+        const Clock *clock = nullptr;
     };
 
     explicit DataCenter(Services services, QObject *parent = nullptr);
