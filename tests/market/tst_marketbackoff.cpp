@@ -121,15 +121,21 @@ private Q_SLOTS:
     void tooManyRequestsHoldsPollingBack() {
         SettingsKeys::updateFrequency().setValue(1);
         answerTooMany(QByteArray("2"));
+        // Offline at first, so that the creation's request is the only one under way.
+        m_service->setProbeOnline(false);
         auto dc = makeDataCenter();
         QTRY_VERIFY(m_log->contains(tooManyLine(2)));
+        QTRY_VERIFY(dc->connectivity()->hasReported());
+        QCOMPARE(m_service->marketsRequestCount(), 1);
+
+        // Online: the connected handler's requests and the timer's polls (once a second) are
+        // all held back.
+        m_service->setProbeOnline(true);
+        dc->connectivity()->checkConnectivity();
+        QTRY_VERIFY(dc->isTimerActive());
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->count(heldBackLine) >= 5, 10000);
         QCOMPARE(m_service->marketsRequestCount(), 1);
         QCOMPARE(m_log->count(tooManyLine(2)), 1);
-
-        // The timer ticks on (once a second), but none of its polls reaches the service.
-        QTRY_VERIFY(dc->isTimerActive());
-        QTRY_VERIFY_WITH_TIMEOUT(m_log->count(heldBackLine) >= 2, 10000);
-        QCOMPARE(m_service->marketsRequestCount(), 1);
         // Nor does any other request to the service.
         const int exchanges = m_service->requestCount(exchangesPath);
         const int heldBefore = m_log->count(heldBackLine);
