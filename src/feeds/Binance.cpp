@@ -1,12 +1,11 @@
 #include "feeds/Binance.h"
 
-#include "market/DataCenter.h"
 #include "platform/ConnectivityMonitor.h"
 #include "platform/DispatchTimer.h"
 #include "platform/JsonMap.h"
 #include "platform/Log.h"
-#include "platform/NetworkAccess.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/SharedInstance.h"
 #include "platform/WebSocketClient.h"
 
 #include <QJsonArray>
@@ -68,18 +67,7 @@ Binance::Binance(Services services)
 Binance::~Binance() = default;
 
 Binance *Binance::shared() {
-    static Binance *instance = new Binance(defaultServices());
-    return instance;
-}
-
-Binance::Services Binance::defaultServices() {
-    Services services;
-    services.network = NetworkAccess::shared();
-    services.streamUrl = ServiceEndpoints::binanceStream();
-    services.apiUrl = ServiceEndpoints::binanceApi();
-    services.clock = Clock::system();
-    services.favoriteCoins = [] { return &DataCenter::shared()->favoriteCoins; };
-    return services;
+    return SharedInstance<Binance>::get();
 }
 
 void Binance::startChecker() {

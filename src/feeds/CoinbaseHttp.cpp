@@ -3,8 +3,8 @@
 #include "platform/HttpClient.h"
 #include "platform/JsonMap.h"
 #include "platform/Log.h"
-#include "platform/NetworkAccess.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/SharedInstance.h"
 
 #include <QJsonObject>
 
@@ -16,9 +16,7 @@ CoinbaseHttp::CoinbaseHttp(QNetworkAccessManager *network, QUrl baseUrl, const C
 CoinbaseHttp::~CoinbaseHttp() = default;
 
 CoinbaseHttp *CoinbaseHttp::shared() {
-    static CoinbaseHttp *instance =
-        new CoinbaseHttp(NetworkAccess::shared(), ServiceEndpoints::coinbaseApi());
-    return instance;
+    return SharedInstance<CoinbaseHttp>::get();
 }
 
 void CoinbaseHttp::fetch() {

@@ -1,13 +1,12 @@
 #include "feeds/CoinbaseWebsocket.h"
 
 #include "feeds/CoinbaseSubscribes.h"
-#include "market/DataCenter.h"
 #include "platform/ConnectivityMonitor.h"
 #include "platform/DispatchTimer.h"
 #include "platform/JsonMap.h"
 #include "platform/Log.h"
-#include "platform/NetworkAccess.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/SharedInstance.h"
 #include "platform/WebSocketClient.h"
 
 #include <QJsonArray>
@@ -42,18 +41,7 @@ CoinbaseWebsocket::CoinbaseWebsocket(Services services)
 CoinbaseWebsocket::~CoinbaseWebsocket() = default;
 
 CoinbaseWebsocket *CoinbaseWebsocket::shared() {
-    static CoinbaseWebsocket *instance = new CoinbaseWebsocket(defaultServices());
-    return instance;
-}
-
-CoinbaseWebsocket::Services CoinbaseWebsocket::defaultServices() {
-    Services services;
-    services.network = NetworkAccess::shared();
-    services.feedUrl = ServiceEndpoints::coinbaseFeed();
-    services.apiUrl = ServiceEndpoints::coinbaseApi();
-    services.clock = Clock::system();
-    services.favoriteCoins = [] { return &DataCenter::shared()->favoriteCoins; };
-    return services;
+    return SharedInstance<CoinbaseWebsocket>::get();
 }
 
 void CoinbaseWebsocket::startChecker() {

@@ -52,9 +52,8 @@ public:
     CoinbaseWebsocket(const CoinbaseWebsocket &) = delete;
     CoinbaseWebsocket &operator=(const CoinbaseWebsocket &) = delete;
 
-    // The first access creates the feed and starts it.
+    // The first access creates the feed (by the maker the program installs) and starts it.
     static CoinbaseWebsocket *shared();
-    static Services defaultServices();
 
     void startChecker();
     void checkConnection();

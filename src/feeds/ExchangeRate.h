@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feeds/ExchangeRateModel.h"
+#include "market/ExchangeRateModel.h"
 #include "platform/Clock.h"
 #include "platform/SettingsKey.h"
 
@@ -21,8 +21,7 @@ struct HttpResponse;
 // fake.
 class ExchangeRate final {
 public:
-    using Completion = std::function<void(const std::optional<QString> &error,
-                                          const std::optional<ExchangeRateModel> &model)>;
+    using Completion = RatesCompletion;
 
     // The service updates its rates once a day and refuses more than about one request an hour.
     static constexpr std::chrono::hours minimumInterval{1};
@@ -33,6 +32,7 @@ public:
     ExchangeRate(const ExchangeRate &) = delete;
     ExchangeRate &operator=(const ExchangeRate &) = delete;
 
+    // Made on first use by the maker the program installs.
     static ExchangeRate *shared();
 
     // Requests the rates through the shared client; the completion (may be empty) is called on
@@ -53,10 +53,6 @@ public:
     static const SettingsKey<QString> &fiatCurrency();
     // The factor by which a USD amount is multiplied: the chosen currency's rate, else 1.
     static float rate();
-    // The sign shown before prices: the chosen currency's symbol once an answer with a
-    // "success" member and a rate for that currency is held; "$" whenever prices stay in
-    // dollars (factor 1).
-    static QString currencySign();
 
 private:
     std::unique_ptr<HttpClient> m_http;

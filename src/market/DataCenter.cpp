@@ -1,14 +1,12 @@
 #include "market/DataCenter.h"
 
-#include "feeds/Binance.h"
-#include "feeds/CoinbaseHttp.h"
 #include "market/MarketLists.h"
 #include "platform/ConnectivityMonitor.h"
 #include "platform/Debouncer.h"
 #include "platform/DispatchTimer.h"
 #include "platform/Log.h"
-#include "platform/NetworkAccess.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/SharedInstance.h"
 #include "platform/Utf8.h"
 #include "settings/SettingsKeys.h"
 
@@ -63,20 +61,7 @@ FuzzyMatcher::Options DataCenter::searchMatcherOptions() {
 }
 
 DataCenter *DataCenter::shared() {
-    static DataCenter *instance = new DataCenter(defaultServices());
-    return instance;
-}
-
-DataCenter::Services DataCenter::defaultServices() {
-    Services services;
-    services.network = NetworkAccess::shared();
-    services.marketDataUrl = ServiceEndpoints::coinGecko();
-    services.touchLiveFeed = [] { Binance::shared(); };
-    services.fetchFallbackTickers = [] { CoinbaseHttp::shared()->fetch(); };
-    services.fetchRates = [](ExchangeRate::Completion completion) {
-        ExchangeRate::fetch(std::move(completion));
-    };
-    return services;
+    return SharedInstance<DataCenter>::get();
 }
 
 bool DataCenter::isTimerActive() const {

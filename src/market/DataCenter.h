@@ -1,9 +1,9 @@
 #pragma once
 
-#include "feeds/ExchangeRate.h"
 #include "market/Coin.h"
 #include "market/CoinDetail.h"
 #include "market/CoinSearchModel.h"
+#include "market/ExchangeRateModel.h"
 #include "market/SearchWrapper.h"
 #include "platform/Cancellable.h"
 #include "platform/Clock.h"
@@ -41,7 +41,7 @@ public:
         QUrl marketDataUrl;
         std::function<void()> touchLiveFeed;        // makes sure the live feed exists
         std::function<void()> fetchFallbackTickers; // refreshes the fallback prices
-        std::function<void(ExchangeRate::Completion)> fetchRates;
+        std::function<void(RatesCompletion)> fetchRates;
         // Times the wait after the service answers too-many-requests; the system clock when none.
         const Clock *clock = nullptr;
     };
@@ -49,11 +49,11 @@ public:
     explicit DataCenter(Services services, QObject *parent = nullptr);
     ~DataCenter() override;
 
+    // Made on first use by the maker the program installs.
     static DataCenter *shared();
     // How the catalogue search matches: location 0, distance 100, threshold 0.03, patterns up to
     // 32 characters, case-insensitive.
     static FuzzyMatcher::Options searchMatcherOptions();
-    static Services defaultServices();
 
     // (Re)starts the polling timer.
     void setTimer();
@@ -104,7 +104,9 @@ public:
     bool isTimerActive() const;
 
 Q_SIGNALS:
-    // Before every change of a published property.
+    // Before every change of a published property, synchronously inside the assignment, before
+    // the subscribers are called and before the new value is stored: a slot that reads the
+    // property here still sees the old value. Views watch it through a RefreshCoalescer.
     void objectWillChange();
 
 private:

@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "ManualClock.h"
 #include "TestEnvironment.h"
+#include "app/ProductionServices.h"
 #include "feeds/CoinbaseWebsocket.h"
 #include "market/DataCenter.h"
 #include "platform/ConnectivityMonitor.h"
@@ -511,7 +512,9 @@ private Q_SLOTS:
              {"QUILLMORE_BINANCE_STREAM_URL", "QUILLMORE_BINANCE_API_URL", "QUILLMORE_RATES_URL"})
             qputenv(name, "http://127.0.0.1:9");
 
-        // The whole market side runs: probe, polls, live feed, fallback prices.
+        // The program's composition root, and the whole market side running: probe, polls,
+        // live feed, fallback prices.
+        ProductionServices production;
         DataCenter *dc = DataCenter::shared();
         QTRY_COMPARE(dc->favoriteCoins().size(), 2);
         QTRY_VERIFY(dc->isTimerActive());

@@ -4,9 +4,11 @@
 #include "feeds/Binance.h"
 #include "feeds/CoinbaseHttp.h"
 #include "feeds/ExchangeRate.h"
+#include "feeds/LivePriceSources.h"
 #include "market/Coin.h"
 #include "platform/HttpClient.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/SharedInstance.h"
 #include "settings/SettingsKeys.h"
 
 #include <QNetworkAccessManager>
@@ -95,7 +97,7 @@ private Q_SLOTS:
     void beforeAnyAnswer() {
         SettingsKeys::fiatCurrency().setValue(QStringLiteral("EUR"));
         QCOMPARE(ExchangeRate::rate(), 1.0f);
-        QCOMPARE(ExchangeRate::currencySign(), QStringLiteral("$"));
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), QStringLiteral("$"));
     }
 
     void requestsTheWholeAddressAsGiven() {
@@ -148,7 +150,7 @@ private Q_SLOTS:
         fetchOnce();
         QVERIFY(ExchangeRate::model());
         QCOMPARE(ExchangeRate::rate(), 1.0f);
-        QCOMPARE(ExchangeRate::currencySign(), QStringLiteral("$"));
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), QStringLiteral("$"));
     }
 
     void euroPriceAndSignAfterTheAnswer() {
@@ -156,18 +158,18 @@ private Q_SLOTS:
         // Live feeds without network: the market price is the one shown.
         Binance binance{Binance::Services{}};
         CoinbaseHttp coinbase(nullptr, QUrl(), m_clock.get());
-        const Coin::PriceSources sources{[&] { return &binance; }, [&] { return &coinbase; },
-                                         [] { return ExchangeRate::rate(); }, m_clock.get()};
+        const LivePriceSources sources([&] { return &binance; }, [&] { return &coinbase; },
+                                       m_clock.get());
         auto coin = std::make_shared<Coin>();
         coin->symbol = QStringLiteral("btc");
         coin->current_price = 64000.5f;
         QCOMPARE(coin->displayPrice(sources), QStringLiteral("64,000.50"));
-        QCOMPARE(ExchangeRate::currencySign(), QStringLiteral("$"));
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), QStringLiteral("$"));
 
         m_service->setReply(latestPath, 200, answer);
         fetchOnce();
         QCOMPARE(coin->displayPrice(sources), QStringLiteral("58,880.46"));
-        QCOMPARE(ExchangeRate::currencySign(), QStringLiteral("€"));
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), QStringLiteral("€"));
     }
 
     void oneRequestAnHourAfterASuccess() {
@@ -241,7 +243,7 @@ private Q_SLOTS:
         SettingsKeys::fiatCurrency().setValue(fiat);
         QCOMPARE(ExchangeRate::rate(), rate);
         // Where the factor falls back to 1, the amount is in dollars and so is the sign.
-        QCOMPARE(ExchangeRate::currencySign(), sign);
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), sign);
     }
 
     void successDecidesTheSignOnly_data() {
@@ -261,7 +263,7 @@ private Q_SLOTS:
         m_service->setReply(latestPath, 200, body);
         fetchOnce();
         QCOMPARE(ExchangeRate::rate(), 0.92f);
-        QCOMPARE(ExchangeRate::currencySign(), sign);
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), sign);
     }
 
     void ratesWithANonNumberAreEmpty_data() {
@@ -331,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(!outcome.model);
         QVERIFY(!ExchangeRate::model());
         QCOMPARE(ExchangeRate::rate(), 1.0f);
-        QCOMPARE(ExchangeRate::currencySign(), QStringLiteral("$"));
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), QStringLiteral("$"));
     }
 
     void bodyThatIsNotTextIsAFailure() {
@@ -348,9 +350,17 @@ private Q_SLOTS:
     }
 
     void sharedFetchWithoutCompletion() {
-        // The shared client requests the whole address from the environment.
+        // The process-wide client is made once, on first use, by the maker the program installs;
+        // it requests the whole address it is given.
         m_service->setReply(latestPath, 200, answer);
-        qputenv("QUILLMORE_RATES_URL", rateUrl().toString().toUtf8());
+        const QUrl url = rateUrl();
+        int made = 0;
+        SharedInstance<ExchangeRate>::setMaker([this, url, &made] {
+            ++made;
+            return new ExchangeRate(&m_network, url);
+        });
+        QCOMPARE(ExchangeRate::shared(), ExchangeRate::shared());
+        QCOMPARE(made, 1);
         QCOMPARE(ExchangeRate::shared()->url(), m_client->url());
         ExchangeRate::fetch({});
         QTRY_VERIFY(ExchangeRate::model());

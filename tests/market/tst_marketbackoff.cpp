@@ -3,6 +3,7 @@
 #include "ManualClock.h"
 #include "TestEnvironment.h"
 #include "market/DataCenter.h"
+#include "platform/ConnectivityMonitor.h"
 #include "platform/HttpClient.h"
 #include "settings/SettingsKeys.h"
 

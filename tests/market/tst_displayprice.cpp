@@ -3,6 +3,7 @@
 #include "feeds/Binance.h"
 #include "feeds/CoinbaseHttp.h"
 #include "feeds/ExchangeRate.h"
+#include "feeds/LivePriceSources.h"
 #include "market/Coin.h"
 #include "settings/SettingsKeys.h"
 
@@ -38,13 +39,9 @@ class TestDisplayPrice : public QObject {
     Q_OBJECT
 
 private:
-    Coin::PriceSources sources() {
-        Coin::PriceSources s;
-        s.binance = [this] { return m_binance.get(); };
-        s.coinbase = [this] { return m_coinbase.get(); };
-        s.rate = &ExchangeRate::rate;
-        s.clock = &m_clock;
-        return s;
+    LivePriceSources sources() const {
+        return LivePriceSources([this] { return m_binance.get(); },
+                                [this] { return m_coinbase.get(); }, &m_clock);
     }
 
     std::shared_ptr<Coin> makeCoin(const std::optional<QString> &symbol,

@@ -28,7 +28,7 @@ class TestDataCenter : public QObject {
             services.marketDataUrl = url;
         services.touchLiveFeed = [this] { ++m_liveFeedTouches; };
         services.fetchFallbackTickers = [this] { ++m_fallbackFetches; };
-        services.fetchRates = [this](ExchangeRate::Completion) { ++m_rateFetches; };
+        services.fetchRates = [this](RatesCompletion) { ++m_rateFetches; };
         return std::make_unique<DataCenter>(services);
     }
 
