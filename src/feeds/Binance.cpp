@@ -126,19 +126,24 @@ void Binance::subscribe(const QStringList &symbols) {
     QStringList fresh;
     for (const QString &symbol : symbols) {
         const QString name = symbol.toLower() + suffix;
-        if (!subscribed.contains(name)) {
+        if (!subscribed.contains(name) && !fresh.contains(name))
             fresh.append(name);
-            subscribed.append(name);
-        }
     }
-    if (fresh.isEmpty() || !m_socket)
+    if (fresh.isEmpty())
         return;
+    if (!m_socket) {
+        subscribed.append(fresh);
+        return;
+    }
     const QJsonObject request{{QStringLiteral("method"), QStringLiteral("SUBSCRIBE")},
                               {QStringLiteral("params"), QJsonArray::fromStringList(fresh)},
                               {QStringLiteral("id"), int(fresh.size())}};
-    m_socket->sendText(pretty(request), [fresh] {
-        Log::debug(Log::quotedList(fresh) + QStringLiteral(" subscribed"));
-    });
+    // A socket still connecting drops the frame: names recorded then would never be asked for
+    // again on it.
+    if (m_socket->sendText(pretty(request), [fresh] {
+            Log::debug(Log::quotedList(fresh) + QStringLiteral(" subscribed"));
+        }))
+        subscribed.append(fresh);
 }
 
 void Binance::subscribeFavorites(const QList<CoinPtr> &coins) {
@@ -225,8 +230,10 @@ void Binance::handleText(const QString &text) {
     const QJsonValue kind = message.value(QStringLiteral("e"));
     if (kind.isString() && kind.toString() == QLatin1String("24hrMiniTicker")) {
         const BinanceMiniTicker ticker = BinanceMiniTicker::fromJson(JsonMap(message), now);
-        // A market symbol of 4 characters or fewer names no coin.
-        if (ticker.symbol && !ticker.symbol->isEmpty())
+        // A market symbol of 4 characters or fewer names no coin. Only subscribed streams are
+        // kept: a stream sending ever new symbols must not grow the basket without bound.
+        if (ticker.symbol && !ticker.symbol->isEmpty() &&
+            subscribed.contains(*ticker.symbol + suffix))
             tickerBasket.insert(*ticker.symbol, ticker);
     }
 }

@@ -30,6 +30,10 @@ public:
     // Maps a catalogue list; nothing when the text is no list (nor a single entry).
     static std::optional<QList<std::shared_ptr<CoinSearchModel>>>
     listFromJson(const QByteArray &text);
+    // The catalogue of a search answer: its member "coins" mapped as a list; nothing when the
+    // body is not JSON or "coins" is not a list.
+    static std::optional<QList<std::shared_ptr<CoinSearchModel>>>
+    catalogueFromAnswer(const QByteArray &body);
     void readJSON(const JsonMap &json);
 
     // The properties the fuzzy search looks at: the symbol, then the name, weight 0.5 each.

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <optional>
 
 class ConnectivityMonitor;
@@ -57,6 +58,11 @@ public:
 
     // (Re)starts the polling timer.
     void setTimer();
+    // The longest interval the polling timer holds (its interval is an int of milliseconds).
+    static constexpr std::chrono::seconds longestPollingInterval{std::numeric_limits<int>::max() /
+                                                                 1000};
+    // The interval of the polling timer; zero before the first start.
+    std::chrono::milliseconds pollingInterval() const;
     // Requests market data for all favourite ids and applies the answer.
     void update_featured_coins();
 
@@ -125,6 +131,7 @@ private:
     DispatchTimer *m_priceUpdateTimer = nullptr;
     Debouncer *m_debouncer = nullptr;
     quint64 m_coinDetailRequest = 0;
+    quint64 m_marketsRequest = 0;
     Cancellable m_favoriteCoinsUpdate;
     Cancellable m_frequencyCancellable;
 };

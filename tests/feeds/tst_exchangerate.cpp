@@ -256,6 +256,25 @@ private Q_SLOTS:
         QTest::newRow("no result") << QByteArray(R"({"rates": {"EUR": 0.92}})") << "$";
     }
 
+    // The sign of the title and the rows, for a currency whose symbol is several characters.
+    void multiCharacterSignIsUsedWhole_data() {
+        QTest::addColumn<QString>("fiat");
+        QTest::addColumn<QString>("sign");
+        QTest::newRow("CHF") << "CHF"
+                             << "CHF";
+        QTest::newRow("SEK") << "SEK"
+                             << "kr";
+    }
+    void multiCharacterSignIsUsedWhole() {
+        QFETCH(QString, fiat);
+        QFETCH(QString, sign);
+        SettingsKeys::fiatCurrency().setValue(fiat);
+        m_service->setReply(latestPath, 200,
+                            R"({"success": true, "rates": {"CHF": 0.88, "SEK": 10.5}})");
+        fetchOnce();
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), sign);
+    }
+
     void successDecidesTheSignOnly() {
         QFETCH(QByteArray, body);
         QFETCH(QString, sign);
@@ -376,6 +395,11 @@ private Q_SLOTS:
                              << "$";
         QTest::newRow("GBP") << "GBP"
                              << "£";
+        // No locale writes these with one character: the shortest symbol a locale uses.
+        QTest::newRow("CHF") << "CHF"
+                             << "CHF";
+        QTest::newRow("SEK") << "SEK"
+                             << "kr";
         QTest::newRow("code no locale uses") << "XQQ"
                                              << "";
         QTest::newRow("lower case") << "eur"

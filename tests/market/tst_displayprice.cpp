@@ -197,6 +197,14 @@ private Q_SLOTS:
         QCOMPARE(coin->displayPrice(sources()), expected);
     }
 
+    // Ages are measured on a monotonic clock: setting the wall clock back would keep a stale
+    // ticker fresh, and hold off reconnecting the stream, for the length of the jump.
+    void agesUseAMonotonicClock() {
+        QVERIFY(Clock::TimePoint::clock::is_steady);
+        const Clock::TimePoint before = Clock::system()->now();
+        QVERIFY(Clock::system()->now() >= before);
+    }
+
     void otherCoinsTickersAreNotUsed() {
         putBinance(QStringLiteral("eth"), live("3000", 1s));
         putCoinbase(QStringLiteral("ETH-USD"), live("3000", 1s));
