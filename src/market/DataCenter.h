@@ -11,6 +11,7 @@
 #include "platform/HttpClient.h"
 #include "platform/Published.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -45,6 +46,8 @@ public:
         std::function<void(RatesCompletion)> fetchRates;
         // Times the wait after the service answers too-many-requests; the system clock when none.
         const Clock *clock = nullptr;
+        // Reads the service's HTTP dates; the current UTC time when none.
+        std::function<QDateTime()> wallClock;
     };
 
     explicit DataCenter(Services services, QObject *parent = nullptr);

@@ -41,8 +41,10 @@ HttpClient::HttpClient(QNetworkAccessManager *network, QObject *parent)
     : QObject(parent)
     , m_network(network) {}
 
-void HttpClient::setTooManyRequestsBackoff(const Clock *clock) {
+void HttpClient::setTooManyRequestsBackoff(const Clock *clock,
+                                           std::function<QDateTime()> wallClock) {
     m_backoffClock = clock ? clock : Clock::system();
+    m_wallClock = std::move(wallClock);
 }
 
 std::chrono::seconds HttpClient::retryAfter(const QByteArray &header, const QDateTime &now) {
@@ -64,9 +66,7 @@ std::chrono::seconds HttpClient::retryAfter(const QByteArray &header, const QDat
 
 void HttpClient::noteTooManyRequests(const QUrl &url, const QByteArray &retryAfterHeader) {
     const Clock::TimePoint now = m_backoffClock->now();
-    const QDateTime nowDate = QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count(),
-        Qt::UTC);
+    const QDateTime nowDate = m_wallClock ? m_wallClock() : QDateTime::currentDateTimeUtc();
     const std::chrono::seconds wait = retryAfter(retryAfterHeader, nowDate);
     m_heldBackUntil = now + wait;
     Log::plain(QStringLiteral("Too many requests to %1: no request for %2 seconds")

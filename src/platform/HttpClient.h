@@ -50,7 +50,8 @@ public:
     // After an answer "429 Too Many Requests", sends nothing for the time its Retry-After header
     // asks (60 s when absent or unreadable, at most 10 minutes); requests made meanwhile fail at
     // once. For a client whose requests all go to one rate-limited service.
-    void setTooManyRequestsBackoff(const Clock *clock);
+    // The clock times the wait; the wall clock (the current UTC time when none) reads a date.
+    void setTooManyRequestsBackoff(const Clock *clock, std::function<QDateTime()> wallClock = {});
     static constexpr std::chrono::seconds defaultRetryAfter{60};
     static constexpr std::chrono::seconds maximumRetryAfter{600};
     // The wait a Retry-After value asks for: delay seconds or an HTTP date, counted from `now`;
@@ -75,5 +76,6 @@ private:
     QPointer<QNetworkAccessManager> m_network;
     std::chrono::milliseconds m_timeout{60000};
     const Clock *m_backoffClock = nullptr;
+    std::function<QDateTime()> m_wallClock;
     std::optional<Clock::TimePoint> m_heldBackUntil;
 };

@@ -270,7 +270,7 @@ private Q_SLOTS:
         QFETCH(QString, sign);
         SettingsKeys::fiatCurrency().setValue(fiat);
         m_service->setReply(latestPath, 200,
-                            R"({"success": true, "rates": {"CHF": 0.88, "SEK": 10.5}})");
+                            R"({"result": "success", "rates": {"CHF": 0.88, "SEK": 10.5}})");
         fetchOnce();
         QCOMPARE(LivePriceSources({}, {}).currencySign(), sign);
     }

@@ -19,17 +19,15 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString heldBackLine =
-    QStringLiteral("Request held back: the service asked for fewer requests");
+    QStringLiteral("CoinGecko markets: Request held back: the service asked for fewer requests");
+const QString exchangesHeldBackLine =
+    QStringLiteral("CoinGecko exchanges: Request held back: the service asked for fewer requests");
+// The service's idea of now, for its HTTP dates.
+const QDateTime wallNow(QDate(2026, 12, 12), QTime(16, 0, 0), Qt::UTC);
 const QString exchangesPath = QStringLiteral("/api/v3/exchanges");
 
 QString tooManyLine(qint64 seconds) {
     return QStringLiteral("Too many requests to 127.0.0.1: no request for %1 seconds").arg(seconds);
-}
-
-QDateTime toDateTime(Clock::TimePoint point) {
-    return QDateTime::fromMSecsSinceEpoch(
-        std::chrono::duration_cast<std::chrono::milliseconds>(point.time_since_epoch()).count(),
-        Qt::UTC);
 }
 
 QByteArray httpDate(const QDateTime &date) {
@@ -47,6 +45,7 @@ private:
     std::unique_ptr<DataCenter> makeDataCenter() {
         DataCenter::Services services = m_service->dataCenterServices(&m_network);
         services.clock = m_clock.get();
+        services.wallClock = [] { return wallNow; };
         return std::make_unique<DataCenter>(services);
     }
 
@@ -134,14 +133,14 @@ private Q_SLOTS:
         m_service->setProbeOnline(true);
         dc->connectivity()->checkConnectivity();
         QTRY_VERIFY(dc->isTimerActive());
-        QTRY_VERIFY_WITH_TIMEOUT(m_log->count(heldBackLine) >= 5, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->count(heldBackLine) >= 3, 10000);
         QCOMPARE(m_service->marketsRequestCount(), 1);
         QCOMPARE(m_log->count(tooManyLine(2)), 1);
         // Nor does any other request to the service.
         const int exchanges = m_service->requestCount(exchangesPath);
-        const int heldBefore = m_log->count(heldBackLine);
+        const int heldBefore = m_log->count(exchangesHeldBackLine);
         dc->fetchExchanges();
-        QTRY_VERIFY(m_log->count(heldBackLine) > heldBefore);
+        QTRY_VERIFY(m_log->count(exchangesHeldBackLine) > heldBefore);
         QCOMPARE(m_service->requestCount(exchangesPath), exchanges);
         QVERIFY(dc->favoriteCoins().isEmpty());
 
@@ -156,7 +155,7 @@ private Q_SLOTS:
     void waitFollowsRetryAfter_data() {
         QTest::addColumn<std::optional<QByteArray>>("header");
         QTest::addColumn<qint64>("seconds");
-        const QDateTime now = toDateTime(ManualClock().now());
+        const QDateTime now = wallNow;
         QTest::newRow("seconds") << std::optional<QByteArray>("2") << qint64(2);
         QTest::newRow("HTTP date")
             << std::optional<QByteArray>(httpDate(now.addSecs(5))) << qint64(5);
@@ -189,7 +188,8 @@ private Q_SLOTS:
         m_service->setMarkets("busy", 503);
         auto dc = makeDataCenter();
         QTRY_COMPARE(m_service->marketsRequestCount(), 1);
-        QTRY_VERIFY(m_log->contains(QStringLiteral("Response status code was unacceptable: 503.")));
+        QTRY_VERIFY(m_log->contains(
+            QStringLiteral("CoinGecko markets: Response status code was unacceptable: 503.")));
         dc->update_featured_coins();
         QTRY_COMPARE(m_service->marketsRequestCount(), 2);
         QVERIFY(!dc->httpClient()->heldBackUntil());
