@@ -11,7 +11,7 @@
 #include "platform/ServiceEndpoints.h"
 #include "platform/SharedInstance.h"
 #include "platform/dbus/SleepWatcher.h"
-#include "platform/desktop/ActivationMouseMonitor.h"
+#include "platform/desktop/OutsideClickMonitor.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/LoginItem.h"
@@ -94,7 +94,7 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.statusItem = std::make_unique<SystemStatusItem>(
         QDBusConnection::sessionBus(), QStringLiteral("quillmore"), NamedImages::applicationIcon(),
         QCoreApplication::translate("AppDelegate", "Open Quillmore"));
-    services.mouseMonitor = std::make_unique<ActivationMouseMonitor>();
+    services.mouseMonitor = std::make_unique<OutsideClickMonitor>();
     std::unique_ptr<ShortcutBackend> backend;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         backend = std::make_unique<XcbShortcutBackend>();
