@@ -40,7 +40,7 @@ QRect StatusItem::buttonBounds() const {
         return *m_bounds;
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return QRect(0, 0, 1, 1);
+        return {0, 0, 1, 1};
     const QRect available = screen->availableGeometry();
-    return QRect(available.right(), available.top(), 1, 1);
+    return {available.right(), available.top(), 1, 1};
 }
