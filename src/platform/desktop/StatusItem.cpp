@@ -27,7 +27,7 @@ void StatusItem::setTitle(const QString &title) {
 }
 
 void StatusItem::click(const QRect &bounds) {
-    // Without a position (a menu entry, a shortcut) the item is where the panel last said it was:
+    // Without a position (a menu entry) the item is where the panel last said it was:
     // the pointer may be anywhere then.
     if (!bounds.isNull())
         m_bounds = bounds;
