@@ -1,7 +1,11 @@
 #include "app/ProductionServices.h"
 
+#include "app/Bundle.h"
+#include "market/MarketLists.h"
+
 #include "feeds/Binance.h"
 #include "feeds/CoinbaseHttp.h"
+#include "feeds/CoinbaseWebsocket.h"
 #include "feeds/ExchangeRate.h"
 #include "feeds/LivePriceSources.h"
 #include "market/DataCenter.h"
@@ -52,6 +56,16 @@ Binance::Services liveFeedServices() {
     return services;
 }
 
+CoinbaseWebsocket::Services coinbaseFeedServices() {
+    CoinbaseWebsocket::Services services;
+    services.network = NetworkAccess::shared();
+    services.feedUrl = ServiceEndpoints::coinbaseFeed();
+    services.apiUrl = ServiceEndpoints::coinbaseApi();
+    services.clock = Clock::system();
+    services.favoriteCoins = [] { return &DataCenter::shared()->favoriteCoins; };
+    return services;
+}
+
 } // namespace
 
 ProductionServices::ProductionServices()
@@ -63,6 +77,9 @@ ProductionServices::ProductionServices()
     SharedInstance<Binance>::setMaker([] { return new Binance(liveFeedServices()); });
     SharedInstance<CoinbaseHttp>::setMaker(
         [] { return new CoinbaseHttp(NetworkAccess::shared(), ServiceEndpoints::coinbaseApi()); });
+    // Nothing uses the Coinbase feed: it starts on its first use only.
+    SharedInstance<CoinbaseWebsocket>::setMaker(
+        [] { return new CoinbaseWebsocket(coinbaseFeedServices()); });
     SharedInstance<ExchangeRate>::setMaker([] {
         return new ExchangeRate(NetworkAccess::shared(), ServiceEndpoints::exchangeRates());
     });
@@ -98,5 +115,11 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.images = std::make_unique<ImageLoader>(NetworkAccess::shared(),
                                                     ImageLoader::defaultCacheDirectory());
     services.notifications = std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus());
+    PaneSources &panes = services.settingsPanes;
+    panes.store = DefaultsStore::standard();
+    panes.rates = [] { return exchangeRate(); };
+    panes.ratesAddress = [] { return ExchangeRate::shared()->url(); };
+    panes.exchanges = [] { return exchanges(); };
+    panes.version = Bundle::versionText();
     return services;
 }
