@@ -12,12 +12,12 @@
 #include "platform/SharedInstance.h"
 #include "platform/dbus/DesktopNotifications.h"
 #include "platform/dbus/SleepWatcher.h"
-#include "platform/desktop/OutsideClickMonitor.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/ImageLoader.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/NamedImages.h"
+#include "platform/desktop/OutsideClickMonitor.h"
 #include "platform/desktop/SystemStatusItem.h"
 #include "platform/desktop/TextMeasure.h"
 #include "platform/desktop/UsageReporting.h"
@@ -109,6 +109,7 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::systemBus());
     services.measureTitle = [](const QString &title) { return TextMeasure::titleWidth(title); };
     services.review = AppReview::defaultEnvironment();
+    services.cloudDefaults = std::make_unique<CloudUserDefaults>();
     services.images = std::make_unique<ImageLoader>(NetworkAccess::shared(),
                                                     ImageLoader::defaultCacheDirectory());
     services.notifications = std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus());
