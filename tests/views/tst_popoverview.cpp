@@ -499,6 +499,25 @@ private Q_SLOTS:
         QCOMPARE(view.searchField()->text(), QString());
     }
 
+    void searchBarPlugsIn() {
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *bar = new QLineEdit;
+        view.setSearchBar(bar);
+        QCOMPARE(view.searchBar(), bar);
+        QVERIFY(!view.searchField());
+        QVERIFY(!bar->isVisible());
+        view.toggleSearch();
+        QVERIFY(bar->isVisible());
+        // It slides in from the trailing edge and ends at the slot's leading edge.
+        QTRY_COMPARE(bar->geometry().left(), 0);
+        // The replaced field no longer follows the search text.
+        m_center->setSearchText(QStringLiteral("eth"));
+        view.toggleSearch();
+        QVERIFY(!bar->isVisible());
+    }
+
     void placeholderCountsWithoutGrouping() {
         QCOMPARE(PopoverView::searchPlaceholder(12345),
                  QStringLiteral("Search a ticker from 12345 tokens!"));
