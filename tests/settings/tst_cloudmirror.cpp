@@ -142,7 +142,8 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         QFETCH(bool, all);
         startMirror(prefix);
-        const QByteArray content = R"({"fiat_currency": "EUR", "show_sparkline": true,)"
+        const QByteArray content =
+            R"({"fiat_currency": "EUR", "show_sparkline": true,)"
             R"( "update_frequency": 30, "favorite_coins": ["bitcoin"], "elsewhere": "kept"})";
         replaceFromOutside(content);
         QTRY_COMPARE(m_posted->size(), 1);
@@ -273,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(cloud.value("empty"), QJsonValue(QJsonArray{}));
 
         replaceFromOutside(R"({"flag2": false, "count2": 7, "ratio2": 1.5, "name2": "t",)"
-            R"( "list2": ["x"], "empty2": [], "update_frequency": 10.0})");
+                           R"( "list2": ["x"], "empty2": [], "update_frequency": 10.0})");
         QTRY_COMPARE(m_posted->size(), 1);
         const DefaultsStore fresh(m_dir->filePath(QStringLiteral("local.conf")));
         QCOMPARE(fresh.storedValue("flag2").typeId(), int(QMetaType::Bool));
