@@ -257,6 +257,19 @@ private Q_SLOTS:
         QCOMPARE(m_local->storedValue("custom"), QVariant(QStringLiteral("x")));
     }
 
+    void secretsStayLocal() {
+        startMirror(QString());
+        m_local->setValue("usage_reporting_secret", QStringLiteral("s3cret"));
+        m_local->setValue("show_sparkline", true);
+        QVERIFY(!fileObject(m_cloudPath)->contains("usage_reporting_secret"));
+        QVERIFY(!fileBytes(m_cloudPath).contains("s3cret"));
+
+        replaceFromOutside(R"({"usage_reporting_secret": "other", "fiat_currency": "EUR"})");
+        QTRY_COMPARE(m_posted->size(), 1);
+        QCOMPARE(m_local->value("fiat_currency"), QVariant(QStringLiteral("EUR")));
+        QCOMPARE(m_local->value("usage_reporting_secret"), QVariant(QStringLiteral("s3cret")));
+    }
+
     void valuesKeepTheirTypes() {
         startMirror(QString());
         m_local->setValue("flag", true);
