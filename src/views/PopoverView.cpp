@@ -30,6 +30,7 @@
 
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 namespace {
 constexpr int headerMargin = 15;
@@ -391,7 +392,9 @@ void PopoverView::showAboutToken(const CoinPtr &coin) const {
 void PopoverView::setSearchBar(QWidget *bar) {
     if (!bar || bar == m_searchBar)
         return;
-    m_searchSlot->layout()->replaceWidget(m_searchBar, bar);
+    // The layout hands the old bar's item back to the caller.
+    const std::unique_ptr<QLayoutItem> replaced(
+        m_searchSlot->layout()->replaceWidget(m_searchBar, bar));
     bar->setParent(m_searchSlot);
     if (m_searchBar == m_searchField)
         m_searchField = nullptr;
