@@ -2,34 +2,25 @@
 // that point the program at it, then answers until stopped. With --watcher it also stands in for a
 // panel on the session bus, taking the status item's registration.
 #include "FakeHttpService.h"
+#include "FakeMarketData.h"
 #include "FakeStatusNotifierWatcher.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
+    // Gui for the logos it draws; no window is shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     FakeMarketService service;
     if (!service.start()) {
         QTextStream(stderr) << "Could not listen on 127.0.0.1\n";
         return 1;
     }
-    const QJsonArray coins{
-        QJsonObject{{"id", "bitcoin"},
-                    {"symbol", "btc"},
-                    {"name", "Bitcoin"},
-                    {"current_price", 64000.5},
-                    {"price_change_percentage_24h", 2.35}},
-        QJsonObject{{"id", "ethereum"},
-                    {"symbol", "eth"},
-                    {"name", "Ethereum"},
-                    {"current_price", 3200.25},
-                    {"price_change_percentage_24h", -0.4}},
-    };
-    service.setMarkets(QJsonDocument(coins).toJson(QJsonDocument::Compact));
+    serveDefaultFavorites(service);
     service.setReply("/api/v3/search", 200, R"({"coins":[]})");
     service.setReply("/api/v3/exchanges", 200, "[]");
     service.setReply("/latest", 200,
