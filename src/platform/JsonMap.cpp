@@ -56,7 +56,7 @@ std::optional<bool> JsonMap::boolean(const QString &path) const {
 }
 
 float JsonMap::nearestFloat(double d) {
-    constexpr auto largest = double(std::numeric_limits<float>::max());
+    constexpr auto largest = static_cast<double>(std::numeric_limits<float>::max());
     // Halfway between the largest float and 2^128: from here on the nearest float is infinite
     // (a tie goes to the even neighbour, which is 2^128).
     const double overflow = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
@@ -136,6 +136,20 @@ std::optional<QStringList> JsonMap::textArray(const QString &path) const {
         if (!element.isString())
             return std::nullopt;
         out.append(element.toString());
+    }
+    return out;
+}
+
+std::optional<QMap<QString, QString>> JsonMap::textMap(const QString &path) const {
+    const QJsonValue v = value(path);
+    if (!v.isObject())
+        return std::nullopt;
+    const QJsonObject object = v.toObject();
+    QMap<QString, QString> out;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+        out.insert(it.key(), it.value().toString());
     }
     return out;
 }
