@@ -140,20 +140,6 @@ std::optional<QStringList> JsonMap::textArray(const QString &path) const {
     return out;
 }
 
-std::optional<QMap<QString, QString>> JsonMap::textMap(const QString &path) const {
-    const QJsonValue v = value(path);
-    if (!v.isObject())
-        return std::nullopt;
-    const QJsonObject object = v.toObject();
-    QMap<QString, QString> out;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString())
-            return std::nullopt;
-        out.insert(it.key(), it.value().toString());
-    }
-    return out;
-}
-
 std::optional<QJsonValue> JsonMap::parseValue(const QByteArray &text) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
