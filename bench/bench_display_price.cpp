@@ -4,6 +4,7 @@
 #include "feeds/Binance.h"
 #include "feeds/CoinbaseHttp.h"
 #include "feeds/ExchangeRate.h"
+#include "feeds/LivePriceSources.h"
 #include "market/Coin.h"
 #include "settings/SettingsKeys.h"
 
@@ -20,7 +21,7 @@ struct Fixture {
     std::unique_ptr<Binance> binance;
     std::unique_ptr<CoinbaseHttp> coinbase;
     Coin coin;
-    Coin::PriceSources sources;
+    std::unique_ptr<LivePriceSources> sources;
 };
 
 std::unique_ptr<Fixture> fixture;
@@ -45,12 +46,9 @@ void setUp() {
     fixture->coin.symbol = QStringLiteral("btc");
     fixture->coin.current_price = 63000.0f;
     fixture->coin.numberFormatter.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    fixture->sources.binance = [] { return static_cast<const Binance *>(fixture->binance.get()); };
-    fixture->sources.coinbase = [] {
-        return static_cast<const CoinbaseHttp *>(fixture->coinbase.get());
-    };
-    fixture->sources.rate = &ExchangeRate::rate;
-    fixture->sources.clock = Clock::system();
+    fixture->sources = std::make_unique<LivePriceSources>(
+        [] { return static_cast<const Binance *>(fixture->binance.get()); },
+        [] { return static_cast<const CoinbaseHttp *>(fixture->coinbase.get()); });
 }
 
 void BM_FormatOnly(benchmark::State &state) {
@@ -64,7 +62,7 @@ BENCHMARK(BM_FormatOnly);
 
 void BM_DisplayPrice(benchmark::State &state) {
     for (auto _ : state)
-        benchmark::DoNotOptimize(fixture->coin.displayPrice(fixture->sources));
+        benchmark::DoNotOptimize(fixture->coin.displayPrice(*fixture->sources));
 }
 BENCHMARK(BM_DisplayPrice);
 
@@ -78,7 +76,7 @@ BENCHMARK(BM_CurrencySymbolEUR);
 void BM_DisplayPriceAndCurrencySymbol(benchmark::State &state) {
     const QString code = QStringLiteral("EUR");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(fixture->coin.displayPrice(fixture->sources));
+        benchmark::DoNotOptimize(fixture->coin.displayPrice(*fixture->sources));
         benchmark::DoNotOptimize(currencySymbol(code));
     }
 }

@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
-#include "platform/desktop/DesktopUrlOpener.h"
+#include "app/ProductionServices.h"
 #include "platform/desktop/NamedImages.h"
-#include "settings/SettingsKeys.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -15,10 +14,8 @@ int main(int argc, char *argv[]) {
     // A panel program: closing a window never ends it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    DesktopUrlOpener opener;
-    UrlOpener::setShared(&opener);
-    SettingsKeys::registerAll();
-    AppDelegate delegate(AppDelegate::defaultServices());
+    const ProductionServices production;
+    AppDelegate delegate(production.appDelegateServices());
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return app.exec();
 }

@@ -6,21 +6,14 @@
 #include "platform/Log.h"
 #include "platform/SettingsKey.h"
 #include "platform/dbus/SleepWatcher.h"
-#include "platform/desktop/ActivationMouseMonitor.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/PopoverWindow.h"
-#include "platform/desktop/SystemStatusItem.h"
 #include "platform/desktop/TextMeasure.h"
 #include "platform/desktop/UsageReporting.h"
-#include "platform/xcb/XcbShortcutBackend.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
-
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QGuiApplication>
 
 namespace {
 
@@ -32,58 +25,33 @@ const SettingsKey<QString> &usageReportingSecret() {
 
 } // namespace
 
-AppDelegate::Services AppDelegate::defaultServices() {
-    Services services;
-    services.statusItem = std::make_unique<SystemStatusItem>(
-        QDBusConnection::sessionBus(), QStringLiteral("quillmore"), NamedImages::applicationIcon(),
-        QCoreApplication::translate("AppDelegate", "Open Quillmore"));
-    services.mouseMonitor = std::make_unique<ActivationMouseMonitor>();
-    std::unique_ptr<ShortcutBackend> backend;
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        backend = std::make_unique<XcbShortcutBackend>();
-    else
-        backend = std::make_unique<NoShortcutBackend>();
-    services.shortcuts =
-        std::make_unique<GlobalShortcuts>(DefaultsStore::standard(), std::move(backend));
-    services.loginItem = std::make_unique<LoginItem>();
-    services.usageReporting = std::make_unique<LocalUsageReporting>();
-    services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::systemBus());
-    return services;
-}
-
 AppDelegate::AppDelegate(Services services, QObject *parent)
     : QObject(parent)
-    , m_statusBarItem(std::move(services.statusItem))
-    , m_popover(std::make_unique<PopoverWindow>())
-    , m_dataCenter(services.dataCenter)
-    , m_mouseMonitor(std::move(services.mouseMonitor))
-    , m_shortcuts(std::move(services.shortcuts))
-    , m_loginItem(std::move(services.loginItem))
-    , m_usageReporting(std::move(services.usageReporting))
-    , m_sleepWatcher(std::move(services.sleepWatcher))
-    , m_measureTitle(std::move(services.measureTitle))
-    , m_review(std::move(services.review))
-    , m_tickerSettings(services.tickerSettings)
-    , m_urlOpener(services.urlOpener) {
-    if (!m_statusBarItem)
-        m_statusBarItem = std::make_unique<StatusItem>();
-    m_statusBarItem->setLength(StatusItem::squareLength);
-    if (!m_measureTitle)
-        m_measureTitle = [](const QString &title) { return TextMeasure::titleWidth(title); };
+    , m_services(std::move(services))
+    , m_popover(std::make_unique<PopoverWindow>()) {
+    Q_ASSERT(m_services.dataCenter);
+    Q_ASSERT(m_services.tickerSettings);
+    Q_ASSERT(m_services.urlOpener);
+    Q_ASSERT(m_services.priceSources);
+    Q_ASSERT(m_services.statusItem);
+    Q_ASSERT(m_services.mouseMonitor);
+    Q_ASSERT(m_services.shortcuts);
+    Q_ASSERT(m_services.loginItem);
+    Q_ASSERT(m_services.usageReporting);
+    Q_ASSERT(m_services.sleepWatcher);
+    Q_ASSERT(m_services.measureTitle);
+    Q_ASSERT(m_services.review.store && m_services.review.now && m_services.review.requestReview);
+    m_services.statusItem->setLength(StatusItem::squareLength);
 }
 
-AppDelegate::~AppDelegate() {
-    // The monitor's handler refers to this object.
-    m_eventMonitor.reset();
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     if (std::exchange(m_launched, true))
         return;
 
     // 1. Login item migration, 2. usage reporting.
-    if (m_loginItem)
-        m_loginItem->migrateIfNeeded();
+    m_services.loginItem->migrateIfNeeded();
     startUsageReporting();
 
     // 3. The settings mirror starts here once it exists.
@@ -92,80 +60,67 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupPopover();
 
     // 5. Wake notifications.
-    if (m_sleepWatcher)
-        connect(m_sleepWatcher.get(), &SleepWatcher::wokeUp, this, &AppDelegate::onWakeFromSleep);
+    connect(m_services.sleepWatcher.get(), &SleepWatcher::wokeUp, this,
+            &AppDelegate::onWakeFromSleep);
 
     // 6., 7. The button's image and action.
-    if (m_statusBarItem->hasButton()) {
-        m_statusBarItem->setImage(NamedImages::image(QStringLiteral("bitcoinsign.circle")));
-        m_statusBarItem->setAction([this] { togglePopover(); });
+    if (m_services.statusItem->hasButton()) {
+        m_services.statusItem->setImage(NamedImages::image(QStringLiteral("bitcoinsign.circle")));
+        m_services.statusItem->setAction([this] { togglePopover(); });
     }
 
     // 8. to 11. The observers; each fires once at once.
-    m_statusbarPrice = m_dataCenter->statusbar_coins.subscribe(
+    m_statusbarPrice = m_services.dataCenter->statusbar_coins.subscribe(
         [this](const CoinMap &coins) { updateStatusBar(coins); });
     m_statusbarSettings = AnySettingsKey::subscribeAll(
         {&SettingsKeys::showDollarPrefix(), &SettingsKeys::showSymbolPrefix(),
          &SettingsKeys::showPercentageSuffix(), &SettingsKeys::fiatCurrency()},
         [this] { refreshStatusBar(); }, true);
     m_loginCancellable = SettingsKeys::launchWhenLogin().subscribe(
-        [this](const bool &enabled) {
-            if (m_loginItem)
-                m_loginItem->setEnabled(enabled);
-        },
-        true);
-    m_networkCancellable = m_dataCenter->netwoarkAvailable.subscribe(
+        [this](const bool &enabled) { m_services.loginItem->setEnabled(enabled); }, true);
+    m_networkCancellable = m_services.dataCenter->netwoarkAvailable.subscribe(
         [this](const bool &available) { showNetworkDown(available); });
 
     // 12. The review prompt.
-    AppReview(6, 10, m_review).requestIfNeeded();
+    AppReview(6, 10, m_services.review).requestIfNeeded();
 }
 
 void AppDelegate::startUsageReporting() {
-    if (m_usageReporting)
-        m_usageReporting->start(usageReportingSecret().value(), {UsageReporting::Service::Analytics,
-                                                                 UsageReporting::Service::Crashes});
+    m_services.usageReporting->start(
+        usageReportingSecret().value(),
+        {UsageReporting::Service::Analytics, UsageReporting::Service::Crashes});
 }
 
 void AppDelegate::setupPopover() {
     m_popover->setContentSize(QSize(400, 600));
     m_popover->setBehavior(PopoverWindow::Behavior::Transient);
-    if (!m_dataCenter)
-        m_dataCenter = DataCenter::shared();
-    if (!m_tickerSettings)
-        m_tickerSettings = TickerSettings::shared();
-    m_popover->setContentViewController(new PopoverViewController(m_dataCenter, m_tickerSettings));
+    m_popover->setContentViewController(new PopoverViewController(
+        m_services.dataCenter, m_services.priceSources.get(), m_services.tickerSettings));
 
-    const QPointer<AppDelegate> self(this);
+    // The monitor is a member: it goes before this object does.
     m_eventMonitor = std::make_unique<EventMonitor>(
-        m_mouseMonitor.get(),
+        m_services.mouseMonitor.get(),
         GlobalMouseMonitor::leftMouseDown | GlobalMouseMonitor::rightMouseDown,
-        [self](const std::optional<MonitoredEvent> &event) {
-            if (self)
-                self->closeOnOutsideClick(event);
-        });
+        [this](const std::optional<MonitoredEvent> &event) { closeOnOutsideClick(event); });
     m_eventMonitor->start();
 
-    if (m_shortcuts) {
-        m_shortcuts->onKeyUp(ShortcutName::togglePopover, [this] { onTogglePopoverHotKey(); });
-        m_shortcuts->onKeyUp(ShortcutName::jumpTrade, [this] { jumpToPreferredExchange(); });
-    }
+    m_services.shortcuts->onKeyUp(ShortcutName::togglePopover, [this] { onTogglePopoverHotKey(); });
+    m_services.shortcuts->onKeyUp(ShortcutName::jumpTrade, [this] { jumpToPreferredExchange(); });
 }
 
 void AppDelegate::togglePopover() {
     if (!m_popover->isShown()) {
         showPopover();
-        if (m_usageReporting)
-            m_usageReporting->trackEvent(QStringLiteral("Show Popover"));
+        m_services.usageReporting->trackEvent(QStringLiteral("Show Popover"));
     } else {
         closePopover();
     }
 }
 
 void AppDelegate::showPopover() {
-    if (!m_statusBarItem->hasButton())
+    if (!m_services.statusItem->hasButton())
         return;
-    m_popover->show(m_statusBarItem->buttonBounds(), PopoverWindow::Edge::MinY);
+    m_popover->show(m_services.statusItem->buttonBounds(), PopoverWindow::Edge::MinY);
     if (m_eventMonitor)
         m_eventMonitor->start();
 }
@@ -183,10 +138,8 @@ void AppDelegate::closeOnOutsideClick(const std::optional<MonitoredEvent> &) {
 
 void AppDelegate::jumpToPreferredExchange() {
     Log::debug(QStringLiteral("Jump to webpage"));
-    if (!m_tickerSettings)
-        m_tickerSettings = TickerSettings::shared();
-    if (const std::optional<Exchange> exchange = m_tickerSettings->preferredExchange())
-        exchange->open(m_urlOpener ? m_urlOpener : UrlOpener::shared());
+    if (const std::optional<Exchange> exchange = m_services.tickerSettings->preferredExchange())
+        exchange->open(m_services.urlOpener);
 }
 
 void AppDelegate::onTogglePopoverHotKey() {
@@ -198,9 +151,9 @@ void AppDelegate::onWakeFromSleep() {
 }
 
 void AppDelegate::updateStatusBar(const CoinMap &coins) {
-    const QString title = StatusBarTitle::compose(coins);
-    const double oldLength = m_statusBarItem->length();
-    const double width = m_measureTitle(title);
+    const QString title = StatusBarTitle::compose(coins, *m_services.priceSources);
+    const double oldLength = m_services.statusItem->length();
+    const double width = m_services.measureTitle(title);
     const bool reShowPopover = width > 1.2 * oldLength && m_popover->isShown();
     QMetaObject::invokeMethod(
         this,
@@ -209,15 +162,14 @@ void AppDelegate::updateStatusBar(const CoinMap &coins) {
 }
 
 void AppDelegate::refreshStatusBar() {
-    if (m_dataCenter)
-        updateStatusBar(m_dataCenter->statusbar_coins());
+    updateStatusBar(m_services.dataCenter->statusbar_coins());
 }
 
 void AppDelegate::showNetworkDown(bool available) {
     if (available)
         return;
     const QString title = StatusBarTitle::offlineTitle();
-    const double width = m_measureTitle(title);
+    const double width = m_services.measureTitle(title);
     QMetaObject::invokeMethod(
         this, [this, title, width] { setStatusTitle(title, width); }, Qt::QueuedConnection);
 }
@@ -225,19 +177,19 @@ void AppDelegate::showNetworkDown(bool available) {
 void AppDelegate::applyStatusTitle(const QString &title, bool reShowPopover, double width) {
     setStatusTitle(title, width);
     // A wider title moved the button: anchor the open popup to it again.
-    if (reShowPopover && m_statusBarItem->hasButton())
-        m_popover->show(m_statusBarItem->buttonBounds(), PopoverWindow::Edge::MinY);
+    if (reShowPopover && m_services.statusItem->hasButton())
+        m_popover->show(m_services.statusItem->buttonBounds(), PopoverWindow::Edge::MinY);
 }
 
 void AppDelegate::setStatusTitle(const QString &title, double width) {
-    const bool button = m_statusBarItem->hasButton();
+    const bool button = m_services.statusItem->hasButton();
     if (button) {
-        m_statusBarItem->setImage(std::nullopt);
-        m_statusBarItem->setFont(TextMeasure::titleFont());
+        m_services.statusItem->setImage(std::nullopt);
+        m_services.statusItem->setFont(TextMeasure::titleFont());
     }
-    m_statusBarItem->setLength(width);
+    m_services.statusItem->setLength(width);
     if (button)
-        m_statusBarItem->setTitle(title);
+        m_services.statusItem->setTitle(title);
 }
 
 QWidget *AppDelegate::settingsWindowController() {

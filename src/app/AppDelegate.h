@@ -2,6 +2,7 @@
 
 #include "app/AppReview.h"
 #include "market/DataCenter.h"
+#include "market/PriceSources.h"
 #include "platform/Cancellable.h"
 #include "platform/dbus/SleepWatcher.h"
 #include "platform/desktop/GlobalMouseMonitor.h"
@@ -11,7 +12,6 @@
 #include "platform/desktop/UsageReporting.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -31,25 +31,25 @@ class AppDelegate final : public QObject {
     Q_OBJECT
 
 public:
-    // What the delegate reaches outside itself; tests give fakes.
+    // What the delegate reaches outside itself, every one required: the program's composition
+    // root gives the real ones, tests give fakes. The objects behind the plain pointers outlive
+    // the delegate.
     struct Services {
-        // Nothing: the shared data center, made when the popup is set up.
         DataCenter *dataCenter = nullptr;
+        TickerSettings *tickerSettings = nullptr;
+        UrlOpener *urlOpener = nullptr;
+        // The prices of the title and of every view the delegate makes.
+        std::unique_ptr<PriceSources> priceSources;
         std::unique_ptr<StatusItem> statusItem;
         std::unique_ptr<GlobalMouseMonitor> mouseMonitor;
         std::unique_ptr<GlobalShortcuts> shortcuts;
         std::unique_ptr<LoginItem> loginItem;
         std::unique_ptr<UsageReporting> usageReporting;
         std::unique_ptr<SleepWatcher> sleepWatcher;
-        // Nothing: the title's width in the system font.
+        // The title's width.
         std::function<double(const QString &)> measureTitle;
-        AppReview::Environment review = AppReview::defaultEnvironment();
-        // Nothing: the shared settings object and link opener.
-        TickerSettings *tickerSettings = nullptr;
-        UrlOpener *urlOpener = nullptr;
+        AppReview::Environment review;
     };
-
-    static Services defaultServices();
 
     explicit AppDelegate(Services services, QObject *parent = nullptr);
     ~AppDelegate() override;
@@ -77,34 +77,25 @@ public:
     void onWakeFromSleep();
     void startUsageReporting();
 
-    StatusItem *statusBarItem() const { return m_statusBarItem.get(); }
+    StatusItem *statusBarItem() const { return m_services.statusItem.get(); }
     PopoverWindow *popover() const { return m_popover.get(); }
     EventMonitor *eventMonitor() const { return m_eventMonitor.get(); }
-    DataCenter *dataCenter() const { return m_dataCenter; }
-    GlobalShortcuts *shortcuts() const { return m_shortcuts.get(); }
+    DataCenter *dataCenter() const { return m_services.dataCenter; }
+    GlobalShortcuts *shortcuts() const { return m_services.shortcuts.get(); }
+    const PriceSources &priceSources() const { return *m_services.priceSources; }
 
     // The settings window, built on first use (an empty window until its panes exist).
     QWidget *settingsWindowController();
 
 private:
-    std::unique_ptr<StatusItem> m_statusBarItem;
+    // Declared first, so destroyed last: everything below may refer to the services.
+    Services m_services;
     std::unique_ptr<PopoverWindow> m_popover;
     std::unique_ptr<EventMonitor> m_eventMonitor;
+    std::unique_ptr<QWidget> m_settingsWindowController;
     Cancellable m_statusbarPrice;
     Cancellable m_statusbarSettings;
     Cancellable m_networkCancellable;
     Cancellable m_loginCancellable;
-    std::unique_ptr<QWidget> m_settingsWindowController;
-
-    DataCenter *m_dataCenter;
-    std::unique_ptr<GlobalMouseMonitor> m_mouseMonitor;
-    std::unique_ptr<GlobalShortcuts> m_shortcuts;
-    std::unique_ptr<LoginItem> m_loginItem;
-    std::unique_ptr<UsageReporting> m_usageReporting;
-    std::unique_ptr<SleepWatcher> m_sleepWatcher;
-    std::function<double(const QString &)> m_measureTitle;
-    AppReview::Environment m_review;
-    TickerSettings *m_tickerSettings;
-    UrlOpener *m_urlOpener;
     bool m_launched = false;
 };

@@ -7,11 +7,11 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-PopoverViewController::PopoverViewController(DataCenter *dataCenter, TickerSettings *settings,
-                                             QWidget *parent)
+PopoverViewController::PopoverViewController(DataCenter *dataCenter, const PriceSources *prices,
+                                             TickerSettings *settings, QWidget *parent)
     : QWidget(parent)
     , m_dataCenter(dataCenter)
-    , m_view(new PopoverView(dataCenter, settings, this)) {
+    , m_view(new PopoverView(dataCenter, prices, settings, this)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

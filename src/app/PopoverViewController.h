@@ -4,6 +4,7 @@
 
 class DataCenter;
 class PopoverView;
+class PriceSources;
 class TickerSettings;
 
 // The popup's content controller: hosts the popover view and refreshes the market data each time
@@ -12,8 +13,8 @@ class PopoverViewController final : public QWidget {
     Q_OBJECT
 
 public:
-    PopoverViewController(DataCenter *dataCenter, TickerSettings *settings,
-                          QWidget *parent = nullptr);
+    PopoverViewController(DataCenter *dataCenter, const PriceSources *prices,
+                          TickerSettings *settings, QWidget *parent = nullptr);
     ~PopoverViewController() override;
 
     PopoverView *rootView() const { return m_view; }

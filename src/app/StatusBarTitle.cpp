@@ -1,6 +1,5 @@
 #include "app/StatusBarTitle.h"
 
-#include "feeds/ExchangeRate.h"
 #include "settings/SettingsKeys.h"
 
 #include <QTextBoundaryFinder>
@@ -11,10 +10,6 @@ QString offlineTitle() {
     // U+1F645 U+200D U+2642 U+FE0F, a space, U+1F4F6.
     static const char32_t codePoints[] = {0x1F645, 0x200D, 0x2642, 0xFE0F, 0x20, 0x1F4F6};
     return QString::fromUcs4(codePoints, std::size(codePoints));
-}
-
-QString currencyPrefix() {
-    return ExchangeRate::currencySign();
 }
 
 QString droppingLastCharacters(const QString &text, int n) {
@@ -32,23 +27,23 @@ QString droppingLastCharacters(const QString &text, int n) {
     return text.left(cut);
 }
 
-QString compose(const CoinMap &coins) {
+QString compose(const CoinMap &coins, const PriceSources &sources) {
     const bool showCurrency = SettingsKeys::showDollarPrefix().value();
     const bool showSymbol = SettingsKeys::showSymbolPrefix().value();
     const bool showPercentage = SettingsKeys::showPercentageSuffix().value();
+    const QString sign = showCurrency ? sources.currencySign() : QString();
 
     QString title;
     for (auto it = coins.cbegin(); it != coins.cend(); ++it) {
         if (!it.value())
             continue;
-        Coin &coin = *it.value();
+        const Coin &coin = *it.value();
         const QString symbolPrefix =
             showSymbol && coin.symbol ? coin.symbol->toUpper() + QLatin1Char(' ') : QString();
         QString entry;
-        if (const std::optional<QString> price = coin.displayPrice()) {
+        if (const std::optional<QString> price = coin.displayPrice(sources)) {
             entry = *price;
-            if (showCurrency)
-                entry.prepend(currencyPrefix());
+            entry.prepend(sign);
             entry.prepend(symbolPrefix);
             if (showPercentage && coin.price_change_percentage_24h) {
                 entry += QString::asprintf(" %.2f", double(*coin.price_change_percentage_24h));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "market/DataCenter.h"
+#include "market/PriceSources.h"
 
 #include <QString>
 
@@ -14,12 +15,9 @@ inline const QString noData = QStringLiteral("No Data");
 // The title shown while the market-data service is unreachable.
 QString offlineTitle();
 
-// Composes the title from the map, in the map's order, with the current settings and rates.
-QString compose(const CoinMap &coins);
-
-// The sign before each price: "$" until rates with a "success" member are held, then the
-// locale's symbol for the "fiat_currency" setting (possibly empty).
-QString currencyPrefix();
+// Composes the title from the map, in the map's order, with the current settings and the
+// sources' prices, rate and currency sign.
+QString compose(const CoinMap &coins, const PriceSources &sources);
 
 // The text without its last n user-perceived characters, when it has more than n of them.
 QString droppingLastCharacters(const QString &text, int n);

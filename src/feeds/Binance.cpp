@@ -1,12 +1,11 @@
 #include "feeds/Binance.h"
 
-#include "market/DataCenter.h"
 #include "platform/ConnectivityMonitor.h"
 #include "platform/DispatchTimer.h"
 #include "platform/JsonMap.h"
 #include "platform/Log.h"
-#include "platform/NetworkAccess.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/SharedInstance.h"
 #include "platform/WebSocketClient.h"
 
 #include <QJsonArray>
@@ -68,18 +67,7 @@ Binance::Binance(Services services)
 Binance::~Binance() = default;
 
 Binance *Binance::shared() {
-    static Binance *instance = new Binance(defaultServices());
-    return instance;
-}
-
-Binance::Services Binance::defaultServices() {
-    Services services;
-    services.network = NetworkAccess::shared();
-    services.streamUrl = ServiceEndpoints::binanceStream();
-    services.apiUrl = ServiceEndpoints::binanceApi();
-    services.clock = Clock::system();
-    services.favoriteCoins = [] { return &DataCenter::shared()->favoriteCoins; };
-    return services;
+    return SharedInstance<Binance>::get();
 }
 
 void Binance::startChecker() {
@@ -138,19 +126,24 @@ void Binance::subscribe(const QStringList &symbols) {
     QStringList fresh;
     for (const QString &symbol : symbols) {
         const QString name = symbol.toLower() + suffix;
-        if (!subscribed.contains(name)) {
+        if (!subscribed.contains(name) && !fresh.contains(name))
             fresh.append(name);
-            subscribed.append(name);
-        }
     }
-    if (fresh.isEmpty() || !m_socket)
+    if (fresh.isEmpty())
         return;
+    if (!m_socket) {
+        subscribed.append(fresh);
+        return;
+    }
     const QJsonObject request{{QStringLiteral("method"), QStringLiteral("SUBSCRIBE")},
                               {QStringLiteral("params"), QJsonArray::fromStringList(fresh)},
                               {QStringLiteral("id"), int(fresh.size())}};
-    m_socket->sendText(pretty(request), [fresh] {
-        Log::debug(Log::quotedList(fresh) + QStringLiteral(" subscribed"));
-    });
+    // A socket still connecting drops the frame: names recorded then would never be asked for
+    // again on it.
+    if (m_socket->sendText(pretty(request), [fresh] {
+            Log::debug(Log::quotedList(fresh) + QStringLiteral(" subscribed"));
+        }))
+        subscribed.append(fresh);
 }
 
 void Binance::subscribeFavorites(const QList<CoinPtr> &coins) {
@@ -237,8 +230,10 @@ void Binance::handleText(const QString &text) {
     const QJsonValue kind = message.value(QStringLiteral("e"));
     if (kind.isString() && kind.toString() == QLatin1String("24hrMiniTicker")) {
         const BinanceMiniTicker ticker = BinanceMiniTicker::fromJson(JsonMap(message), now);
-        // A market symbol of 4 characters or fewer names no coin.
-        if (ticker.symbol && !ticker.symbol->isEmpty())
+        // A market symbol of 4 characters or fewer names no coin. Only subscribed streams are
+        // kept: a stream sending ever new symbols must not grow the basket without bound.
+        if (ticker.symbol && !ticker.symbol->isEmpty() &&
+            subscribed.contains(*ticker.symbol + suffix))
             tickerBasket.insert(*ticker.symbol, ticker);
     }
 }

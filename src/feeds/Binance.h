@@ -53,8 +53,8 @@ public:
     Binance(const Binance &) = delete;
     Binance &operator=(const Binance &) = delete;
 
+    // Made on first use by the maker the program installs.
     static Binance *shared();
-    static Services defaultServices();
 
     void startChecker();
     void checkConnection();

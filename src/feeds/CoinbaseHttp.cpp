@@ -3,8 +3,8 @@
 #include "platform/HttpClient.h"
 #include "platform/JsonMap.h"
 #include "platform/Log.h"
-#include "platform/NetworkAccess.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/SharedInstance.h"
 
 #include <QJsonObject>
 
@@ -16,9 +16,7 @@ CoinbaseHttp::CoinbaseHttp(QNetworkAccessManager *network, QUrl baseUrl, const C
 CoinbaseHttp::~CoinbaseHttp() = default;
 
 CoinbaseHttp *CoinbaseHttp::shared() {
-    static CoinbaseHttp *instance =
-        new CoinbaseHttp(NetworkAccess::shared(), ServiceEndpoints::coinbaseApi());
-    return instance;
+    return SharedInstance<CoinbaseHttp>::get();
 }
 
 void CoinbaseHttp::fetch() {
@@ -29,7 +27,7 @@ void CoinbaseHttp::fetch() {
 void CoinbaseHttp::onStatsResponse(const HttpResponse &response) {
     Log::debug(QStringLiteral("Update coins from CoinbaseHttp"));
     if (!response.ok()) {
-        Log::plain(response.error);
+        Log::plain(QStringLiteral("Coinbase stats: ") + response.error);
         return;
     }
     const std::optional<QJsonValue> body = JsonMap::parseValue(*response.body);

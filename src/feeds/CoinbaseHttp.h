@@ -24,6 +24,7 @@ public:
     CoinbaseHttp(const CoinbaseHttp &) = delete;
     CoinbaseHttp &operator=(const CoinbaseHttp &) = delete;
 
+    // Made on first use by the maker the program installs.
     static CoinbaseHttp *shared();
 
     // Requests the statistics; the answer is handled later by onStatsResponse.

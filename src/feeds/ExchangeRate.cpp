@@ -1,8 +1,8 @@
 #include "feeds/ExchangeRate.h"
 
 #include "platform/HttpClient.h"
-#include "platform/NetworkAccess.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/SharedInstance.h"
 #include "platform/Utf8.h"
 #include "settings/SettingsKeys.h"
 
@@ -34,9 +34,7 @@ ExchangeRate::ExchangeRate(QNetworkAccessManager *network, const QUrl &baseUrl)
 ExchangeRate::~ExchangeRate() = default;
 
 ExchangeRate *ExchangeRate::shared() {
-    static ExchangeRate *instance =
-        new ExchangeRate(NetworkAccess::shared(), ServiceEndpoints::exchangeRates());
-    return instance;
+    return SharedInstance<ExchangeRate>::get();
 }
 
 void ExchangeRate::fetch(Completion completion) {
@@ -81,13 +79,6 @@ float ExchangeRate::rate() {
         return 1;
     const auto it = table->rates.constFind(fiatCurrency().value());
     return it == table->rates.cend() ? 1.0f : *it;
-}
-
-QString ExchangeRate::currencySign() {
-    const std::optional<ExchangeRateModel> &table = model();
-    if (table && table->success)
-        return currencySymbol(fiatCurrency().value());
-    return QStringLiteral("$");
 }
 
 QString currencySymbolFromLocales(const QString &code) {

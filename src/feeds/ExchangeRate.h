@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feeds/ExchangeRateModel.h"
+#include "market/ExchangeRateModel.h"
 #include "platform/SettingsKey.h"
 
 #include <QString>
@@ -18,14 +18,14 @@ struct HttpResponse;
 // only holds what a request needs (network, service address), so tests can aim one at a fake.
 class ExchangeRate final {
 public:
-    using Completion = std::function<void(const std::optional<QString> &error,
-                                          const std::optional<ExchangeRateModel> &model)>;
+    using Completion = RatesCompletion;
 
     ExchangeRate(QNetworkAccessManager *network, const QUrl &baseUrl);
     ~ExchangeRate();
     ExchangeRate(const ExchangeRate &) = delete;
     ExchangeRate &operator=(const ExchangeRate &) = delete;
 
+    // Made on first use by the maker the program installs.
     static ExchangeRate *shared();
 
     // Requests the rates through the shared client; the completion (may be empty) is called on
@@ -45,9 +45,6 @@ public:
     static const SettingsKey<QString> &fiatCurrency();
     // The factor by which a USD amount is multiplied: the chosen currency's rate, else 1.
     static float rate();
-    // The sign shown before prices: the chosen currency's symbol once an answer with a
-    // "success" member is held, "$" otherwise.
-    static QString currencySign();
 
 private:
     std::unique_ptr<HttpClient> m_http;

@@ -1,10 +1,5 @@
 #include "market/Coin.h"
 
-#include "feeds/Binance.h"
-#include "feeds/CoinbaseHttp.h"
-#include "feeds/ExchangeRate.h"
-#include "platform/Clock.h"
-
 #include <charconv>
 #include <chrono>
 
@@ -88,30 +83,19 @@ std::optional<float> parsePrice(const QString &text) {
 
 } // namespace
 
-std::optional<QString> Coin::displayPrice() {
-    static const PriceSources shared{
-        [] { return static_cast<const Binance *>(Binance::shared()); },
-        [] { return static_cast<const CoinbaseHttp *>(CoinbaseHttp::shared()); },
-        [] { return ExchangeRate::rate(); }, Clock::system()};
-    return displayPrice(shared);
-}
-
-std::optional<QString> Coin::displayPrice(const PriceSources &sources) {
-    // The live feed exists from the first read on, whatever the coin.
-    const Binance *binance = sources.binance();
-    const Clock::TimePoint now = (sources.clock ? sources.clock : Clock::system())->now();
+std::optional<QString> Coin::displayPrice(const PriceSources &sources) const {
+    const Clock::TimePoint now = sources.now();
 
     std::optional<float> price;
     // Without a symbol neither live source can be looked up.
     if (symbol) {
-        const auto entry = binance->tickerBasket.constFind(*symbol);
-        if (entry != binance->tickerBasket.cend() && entry->createdAt && entry->close &&
-            isFresh(*entry->createdAt, now))
-            price = parsePrice(*entry->close);
+        if (const std::optional<TimedPrice> live = sources.liveTicker(*symbol);
+            live && isFresh(live->createdAt, now))
+            price = parsePrice(live->price);
         if (!price) {
-            const std::optional<CoinbaseHttpTicker> ticker = sources.coinbase()->ticker(*symbol);
-            if (ticker && ticker->price && isFresh(ticker->createdAt, now))
-                price = parsePrice(*ticker->price);
+            if (const std::optional<TimedPrice> fallback = sources.fallbackTicker(*symbol);
+                fallback && isFresh(fallback->createdAt, now))
+                price = parsePrice(fallback->price);
         }
     }
     if (!price)
@@ -119,19 +103,25 @@ std::optional<QString> Coin::displayPrice(const PriceSources &sources) {
     if (!price)
         return std::nullopt;
 
-    setFractionDigits(*price);
+    const int digits = fractionDigits(*price);
+    numberFormatter.setMinimumFractionDigits(digits);
+    numberFormatter.setMaximumFractionDigits(digits);
     const float value = *price * sources.rate();
     return numberFormatter.format(value);
 }
 
-void Coin::setFractionDigits(float price) {
-    int digits = 2;
+int Coin::fractionDigits(float price) {
     if (price < 0.0001f)
-        digits = 8;
-    else if (price < 0.01f)
-        digits = 6;
-    else if (price < 1.0f)
-        digits = 4;
+        return 8;
+    if (price < 0.01f)
+        return 6;
+    if (price < 1.0f)
+        return 4;
+    return 2;
+}
+
+void Coin::setFractionDigits(float price) {
+    const int digits = fractionDigits(price);
     numberFormatter.setMinimumFractionDigits(digits);
     numberFormatter.setMaximumFractionDigits(digits);
 }

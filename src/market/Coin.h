@@ -1,25 +1,21 @@
 #pragma once
 
+#include "market/PriceSources.h"
 #include "platform/JsonMap.h"
 #include "platform/NumberFormatter.h"
 
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
-
-class Binance;
-class Clock;
-class CoinbaseHttp;
 
 // The sparkline's colour: the plain red of a falling week, the plain green of any other.
 enum class SparklineColor { Red, Green };
 
 // One coin's market snapshot from the markets list, with what is derived from it for display.
 // Records are shared (the favourites list and the pinned-coin map hold the same objects) and are
-// not changed after mapping, but for the formatter's fraction digits.
+// not changed after mapping.
 class Coin final {
 public:
     Coin();
@@ -34,24 +30,18 @@ public:
 
     void readJSON(const JsonMap &json);
 
-    // Where a display price comes from. The shared feeds, the fiat factor and the system clock
-    // unless a test gives its own.
-    struct PriceSources {
-        std::function<const Binance *()> binance;
-        std::function<const CoinbaseHttp *()> coinbase;
-        std::function<float()> rate;
-        const Clock *clock = nullptr;
-    };
-
     // The price as shown, without currency sign: the live price under a minute old (the
     // exchange stream first, then the fallback), else the market price, converted into the
-    // chosen fiat currency. Nothing when no source has a price. Sets the formatter's digits.
-    std::optional<QString> displayPrice();
-    std::optional<QString> displayPrice(const PriceSources &sources);
+    // chosen fiat currency. Nothing when no source has a price.
+    std::optional<QString> displayPrice(const PriceSources &sources) const;
+    // The fraction digits of a price shown for a USD price: more for smaller prices.
+    static int fractionDigits(float price);
     // Sets the formatter's minimum and maximum fraction digits from a USD price.
     void setFractionDigits(float price);
 
-    NumberFormatter numberFormatter;
+    // A cache: every display price sets its fraction digits before formatting, so the result
+    // never depends on an earlier call.
+    mutable NumberFormatter numberFormatter;
 
     std::optional<QString> id;
     std::optional<QString> symbol;

@@ -1,6 +1,7 @@
 #include "market/CoinDetail.h"
 
 #include "market/ReferralCodes.h"
+#include "platform/Utf8.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -93,4 +94,13 @@ std::optional<QString> CoinDetail::tradeLink() const {
         }
     }
     return std::nullopt;
+}
+
+std::optional<CoinDetail> CoinDetail::fromAnswer(const QByteArray &body) {
+    if (!Utf8::isValid(body))
+        return std::nullopt;
+    const std::optional<JsonMap> json = JsonMap::parseObject(body);
+    if (!json)
+        return std::nullopt;
+    return fromJson(*json);
 }

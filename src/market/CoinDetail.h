@@ -45,6 +45,9 @@ struct CoinDetail {
     std::optional<QList<Tickers>> tickers;
 
     static CoinDetail fromJson(const JsonMap &json);
+    // The record of a coin-detail answer; nothing when the body is not UTF-8 text holding a JSON
+    // object.
+    static std::optional<CoinDetail> fromAnswer(const QByteArray &body);
     void readJSON(const JsonMap &json);
 
     // The link to buy the coin: the trade address of the first "Binance" or "Bitfinix" market,

@@ -237,3 +237,16 @@ size_t qHash(const CoinSearchModel &entry, size_t seed) {
     seed = RecordHash::combine(seed, entry.name());
     return RecordHash::combine(seed, entry.symbol());
 }
+
+std::optional<QList<CoinSearchModelPtr>>
+CoinSearchModel::catalogueFromAnswer(const QByteArray &body) {
+    const std::optional<QJsonValue> json = JsonMap::parseValue(body);
+    const QJsonValue coins = json && json->isObject()
+                                 ? json->toObject().value(QStringLiteral("coins"))
+                                 : QJsonValue(QJsonValue::Undefined);
+    if (!coins.isArray())
+        return std::nullopt;
+    // The member maps as it stands (an array always gives a list): writing it back to text to
+    // parse it again would change nothing.
+    return catalogueFromJson(*JsonMap::entries(coins));
+}

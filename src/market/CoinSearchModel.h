@@ -51,6 +51,10 @@ public:
     listFromJson(const QByteArray &text);
     // Maps the entries of a catalogue answer into one shared block of texts.
     static QList<std::shared_ptr<CoinSearchModel>> catalogueFromJson(const QList<JsonMap> &entries);
+    // The catalogue of a search answer: its member "coins" mapped as a list (in one shared
+    // block); nothing when the body is not JSON or "coins" is not a list.
+    static std::optional<QList<std::shared_ptr<CoinSearchModel>>>
+    catalogueFromAnswer(const QByteArray &body);
     void readJSON(const JsonMap &json);
 
     // The catalogue's search texts, folded once: the symbol, then the name, weight 0.5 each.

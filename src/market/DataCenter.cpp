@@ -1,15 +1,13 @@
 #include "market/DataCenter.h"
 
-#include "feeds/Binance.h"
-#include "feeds/CoinbaseHttp.h"
 #include "market/MarketLists.h"
 #include "platform/ConnectivityMonitor.h"
 #include "platform/Debouncer.h"
 #include "platform/DispatchTimer.h"
 #include "platform/Log.h"
 #include "platform/Memory.h"
-#include "platform/NetworkAccess.h"
 #include "platform/ServiceEndpoints.h"
+#include "platform/SharedInstance.h"
 #include "platform/Utf8.h"
 #include "settings/SettingsKeys.h"
 
@@ -64,24 +62,15 @@ FuzzyMatcher::Options DataCenter::searchMatcherOptions() {
 }
 
 DataCenter *DataCenter::shared() {
-    static DataCenter *instance = new DataCenter(defaultServices());
-    return instance;
-}
-
-DataCenter::Services DataCenter::defaultServices() {
-    Services services;
-    services.network = NetworkAccess::shared();
-    services.marketDataUrl = ServiceEndpoints::coinGecko();
-    services.touchLiveFeed = [] { Binance::shared(); };
-    services.fetchFallbackTickers = [] { CoinbaseHttp::shared()->fetch(); };
-    services.fetchRates = [](ExchangeRate::Completion completion) {
-        ExchangeRate::fetch(std::move(completion));
-    };
-    return services;
+    return SharedInstance<DataCenter>::get();
 }
 
 bool DataCenter::isTimerActive() const {
     return m_priceUpdateTimer && m_priceUpdateTimer->isActive();
+}
+
+std::chrono::milliseconds DataCenter::pollingInterval() const {
+    return m_priceUpdateTimer ? m_priceUpdateTimer->interval() : std::chrono::milliseconds(0);
 }
 
 void DataCenter::favoriteIdsChanged(const QStringList &ids) {
@@ -125,8 +114,10 @@ void DataCenter::setTimer() {
     if (!m_priceUpdateTimer)
         m_priceUpdateTimer = new DispatchTimer([this] { onTimerTick(); }, this);
     // Scheduling again replaces the running schedule; the first tick comes at once. A stored
-    // interval below one second would poll without pause.
-    m_priceUpdateTimer->schedule(std::chrono::seconds(std::max<qint64>(seconds, 1)));
+    // interval below one second would poll without pause; one beyond what the timer holds (about
+    // 24 days) takes the longest it can hold.
+    m_priceUpdateTimer->schedule(
+        std::chrono::seconds(std::clamp<qint64>(seconds, 1, longestPollingInterval.count())));
 }
 
 void DataCenter::onTimerTick() {
@@ -145,12 +136,17 @@ void DataCenter::update_featured_coins() {
          {QStringLiteral("ids"), ids},
          {QStringLiteral("per_page"), 100},
          {QStringLiteral("sparkline"), QStringLiteral("true")}},
-        [this](const HttpResponse &response) { onFavoritesResponse(response); });
+        [this, request = ++m_marketsRequest](const HttpResponse &response) {
+            // An answer overtaken by a later request (a coin added meanwhile) would drop what
+            // the later one brought.
+            if (request == m_marketsRequest)
+                onFavoritesResponse(response);
+        });
 }
 
 void DataCenter::onFavoritesResponse(const HttpResponse &response) {
     if (!response.ok()) {
-        Log::plain(response.error);
+        Log::plain(QStringLiteral("CoinGecko markets: ") + response.error);
         return;
     }
     netwoarkAvailable.set(true);
@@ -358,17 +354,15 @@ void DataCenter::fetchCoinDetail() {
 
 void DataCenter::onCoinDetailResponse(const HttpResponse &response) {
     if (!response.ok()) {
-        Log::plain(response.error);
+        Log::plain(QStringLiteral("CoinGecko coin detail: ") + response.error);
         return;
     }
-    const std::optional<JsonMap> json = Utf8::isValid(*response.body)
-                                            ? JsonMap::parseObject(*response.body)
-                                            : std::optional<JsonMap>();
-    if (!json) {
+    std::optional<CoinDetail> detail = CoinDetail::fromAnswer(*response.body);
+    if (!detail) {
         Log::plain(QStringLiteral("Coin detail answer is not a coin record"));
         return;
     }
-    coin_detail.set(CoinDetail::fromJson(*json));
+    coin_detail.set(std::move(detail));
 }
 
 void DataCenter::fetchExchanges() {
@@ -380,7 +374,7 @@ void DataCenter::fetchExchanges() {
 
 void DataCenter::onExchangesResponse(const HttpResponse &response) {
     if (!response.ok()) {
-        Log::plain(response.error);
+        Log::plain(QStringLiteral("CoinGecko exchanges: ") + response.error);
         return;
     }
     std::optional<QList<Exchange>> list = Utf8::isValid(*response.body)
@@ -406,20 +400,16 @@ void DataCenter::onSearchListResponse(const HttpResponse &response) {
         Log::plain(error);
     };
     if (!response.ok()) {
-        failed(response.error);
+        failed(QStringLiteral("CoinGecko search list: ") + response.error);
         return;
     }
-    const std::optional<QJsonValue> json = JsonMap::parseValue(*response.body);
-    const QJsonValue coins = json && json->isObject()
-                                 ? json->toObject().value(QStringLiteral("coins"))
-                                 : QJsonValue(QJsonValue::Undefined);
-    if (!coins.isArray()) {
+    std::optional<QList<CoinSearchModelPtr>> catalogue =
+        CoinSearchModel::catalogueFromAnswer(*response.body);
+    if (!catalogue) {
         failed(QStringLiteral("Search list answer has no list of coins"));
         return;
     }
-    // The member maps as it stands (an array always gives a list): writing it back to text to
-    // parse it again would change nothing.
-    coinList() = CoinSearchModel::catalogueFromJson(*JsonMap::entries(coins));
+    coinList() = std::move(*catalogue);
     indexCatalogue();
     Log::debug(QStringLiteral("Fetch Search List Finished"));
     // The parse's transient memory goes back to the system once this answer and the network

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "feeds/ExchangeRate.h"
 #include "market/Coin.h"
 #include "market/CoinDetail.h"
 #include "market/CoinSearchModel.h"
+#include "market/ExchangeRateModel.h"
 #include "market/SearchWrapper.h"
 #include "platform/Cancellable.h"
 #include "platform/FuzzyMatcher.h"
@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <optional>
 
 class ConnectivityMonitor;
@@ -40,20 +41,25 @@ public:
         QUrl marketDataUrl;
         std::function<void()> touchLiveFeed;        // makes sure the live feed exists
         std::function<void()> fetchFallbackTickers; // refreshes the fallback prices
-        std::function<void(ExchangeRate::Completion)> fetchRates;
+        std::function<void(RatesCompletion)> fetchRates;
     };
 
     explicit DataCenter(Services services, QObject *parent = nullptr);
     ~DataCenter() override;
 
+    // Made on first use by the maker the program installs.
     static DataCenter *shared();
     // How the catalogue search matches: location 0, distance 100, threshold 0.03, patterns up to
     // 32 characters, case-insensitive.
     static FuzzyMatcher::Options searchMatcherOptions();
-    static Services defaultServices();
 
     // (Re)starts the polling timer.
     void setTimer();
+    // The longest interval the polling timer holds (its interval is an int of milliseconds).
+    static constexpr std::chrono::seconds longestPollingInterval{std::numeric_limits<int>::max() /
+                                                                 1000};
+    // The interval of the polling timer; zero before the first start.
+    std::chrono::milliseconds pollingInterval() const;
     // Requests market data for all favourite ids and applies the answer.
     void update_featured_coins();
 
@@ -103,7 +109,9 @@ public:
     bool isTimerActive() const;
 
 Q_SIGNALS:
-    // Before every change of a published property.
+    // Before every change of a published property, synchronously inside the assignment, before
+    // the subscribers are called and before the new value is stored: a slot that reads the
+    // property here still sees the old value. Views watch it through a RefreshCoalescer.
     void objectWillChange();
 
 private:
@@ -124,6 +132,7 @@ private:
     DispatchTimer *m_priceUpdateTimer = nullptr;
     Debouncer *m_debouncer = nullptr;
     quint64 m_coinDetailRequest = 0;
+    quint64 m_marketsRequest = 0;
     Cancellable m_favoriteCoinsUpdate;
     Cancellable m_frequencyCancellable;
     QList<CoinSearchModelPtr> m_indexedCatalogue;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "feeds/ExchangeRateModel.h"
 #include "market/CoinSearchModel.h"
 #include "market/Exchange.h"
+#include "market/ExchangeRateModel.h"
 
 #include <QList>
 

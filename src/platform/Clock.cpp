@@ -1,7 +1,7 @@
 #include "platform/Clock.h"
 
 Clock::TimePoint Clock::now() const {
-    return std::chrono::system_clock::now();
+    return std::chrono::steady_clock::now();
 }
 
 const Clock *Clock::system() {

@@ -5,6 +5,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
+
 namespace {
 
 // The reachability backend, loaded once for the process; null where none loads.
@@ -35,6 +37,8 @@ ConnectivityMonitor::ConnectivityMonitor(QNetworkAccessManager *network, QUrl pr
     , m_expected(std::move(expectedText)) {
     m_fallbackTimer.setInterval(std::chrono::seconds(30));
     connect(&m_fallbackTimer, &QTimer::timeout, this, &ConnectivityMonitor::checkConnectivity);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &ConnectivityMonitor::checkConnectivity);
 }
 
 ConnectivityMonitor::~ConnectivityMonitor() {
@@ -49,6 +53,13 @@ void ConnectivityMonitor::setFallbackInterval(std::chrono::milliseconds interval
     m_fallbackTimer.setInterval(interval);
 }
 
+void ConnectivityMonitor::setRetryIntervals(std::chrono::milliseconds first,
+                                            std::chrono::milliseconds longest) {
+    m_firstRetry = first;
+    m_longestRetry = std::max(first, longest);
+    m_nextRetry = first;
+}
+
 void ConnectivityMonitor::startNotifier() {
     if (m_running)
         return;
@@ -57,6 +68,9 @@ void ConnectivityMonitor::startNotifier() {
         m_reachabilityConnection =
             connect(info, &QNetworkInformation::reachabilityChanged, this,
                     &ConnectivityMonitor::checkConnectivity, Qt::QueuedConnection);
+        // A new kind of interface (cable to wireless) is a new outcome even while online.
+        m_mediumConnection = connect(info, &QNetworkInformation::transportMediumChanged, this,
+                                     &ConnectivityMonitor::checkConnectivity, Qt::QueuedConnection);
     } else {
         m_fallbackTimer.start();
     }
@@ -66,7 +80,10 @@ void ConnectivityMonitor::startNotifier() {
 void ConnectivityMonitor::stopNotifier() {
     m_running = false;
     disconnect(m_reachabilityConnection);
+    disconnect(m_mediumConnection);
     m_fallbackTimer.stop();
+    m_retryTimer.stop();
+    m_nextRetry = m_firstRetry;
     ++m_sequence;
     if (m_pending)
         m_pending->abort();
@@ -106,7 +123,19 @@ void ConnectivityMonitor::onProbeFinished(QNetworkReply *reply, quint64 sequence
         outcome.connected = body.contains(m_expected);
     }
     outcome.medium = currentMedium();
+    scheduleRetry(outcome.connected);
     report(outcome);
+}
+
+void ConnectivityMonitor::scheduleRetry(bool connected) {
+    if (connected || !m_running) {
+        // A connected program re-checks only when the system reports a change.
+        m_retryTimer.stop();
+        m_nextRetry = m_firstRetry;
+        return;
+    }
+    m_retryTimer.start(m_nextRetry);
+    m_nextRetry = std::min(m_nextRetry * 2, m_longestRetry);
 }
 
 void ConnectivityMonitor::report(const Outcome &outcome) {

@@ -15,8 +15,10 @@ class QNetworkReply;
 
 // Probes one address for an expected text and reports connected or disconnected, on the main
 // thread, only when the outcome differs from the previous check (the first check always reports).
-// Checks run at start and whenever the system reports a change of reachability; where no
-// reachability backend loads, they run every 30 seconds instead, so an offline start recovers.
+// Checks run at start and whenever the system reports a change of reachability or of the kind of
+// interface; where no reachability backend loads, they run every 30 seconds instead. While the
+// last outcome is unreachable they also run after 30 seconds, then after twice as long each time
+// up to 5 minutes, so an outage of the service itself (network up) recovers.
 class ConnectivityMonitor final : public QObject {
     Q_OBJECT
 
@@ -33,6 +35,11 @@ public:
     // The probe's time-out (5 s) and the fallback re-check interval (30 s), for tests.
     void setProbeTimeout(std::chrono::milliseconds timeout) { m_probeTimeout = timeout; }
     void setFallbackInterval(std::chrono::milliseconds interval);
+    // The first and the longest re-check interval while unreachable (30 s and 5 min), for tests.
+    void setRetryIntervals(std::chrono::milliseconds first, std::chrono::milliseconds longest);
+    // When the next re-check runs after the current one, while unreachable.
+    std::chrono::milliseconds nextRetryInterval() const { return m_nextRetry; }
+    bool isRetryScheduled() const { return m_retryTimer.isActive(); }
 
     void startNotifier();
     void stopNotifier();
@@ -55,6 +62,7 @@ private:
 
     void onProbeFinished(QNetworkReply *reply, quint64 sequence);
     void report(const Outcome &outcome);
+    void scheduleRetry(bool connected);
     static int currentMedium();
 
     QPointer<QNetworkAccessManager> m_network;
@@ -64,9 +72,14 @@ private:
     std::function<void()> m_onDisconnected;
     std::chrono::milliseconds m_probeTimeout{5000};
     QTimer m_fallbackTimer;
+    QTimer m_retryTimer;
+    std::chrono::milliseconds m_firstRetry{std::chrono::seconds(30)};
+    std::chrono::milliseconds m_longestRetry{std::chrono::minutes(5)};
+    std::chrono::milliseconds m_nextRetry{m_firstRetry};
     QPointer<QNetworkReply> m_pending;
     quint64 m_sequence = 0;
     bool m_running = false;
     std::optional<Outcome> m_lastOutcome;
     QMetaObject::Connection m_reachabilityConnection;
+    QMetaObject::Connection m_mediumConnection;
 };

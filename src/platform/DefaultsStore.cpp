@@ -1,110 +1,15 @@
 #include "platform/DefaultsStore.h"
 
+#include "platform/Log.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
-#include <QIODevice>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QSettings>
+#include <QSaveFile>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace {
-
-// One line a value, "key=<tag>:<value>", so that every value reads back with the type it was
-// written with (an INI file alone would give texts back, and lose empty lists).
-QByteArray encodeValue(const QVariant &value) {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? "b:true" : "b:false";
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return "i:" + QByteArray::number(value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return "d:" + QByteArray::number(value.toDouble(), 'g', 17);
-    case QMetaType::QStringList:
-        return "l:" + QJsonDocument(QJsonArray::fromStringList(value.toStringList()))
-                          .toJson(QJsonDocument::Compact);
-    case QMetaType::QByteArray:
-        return "x:" + value.toByteArray().toBase64();
-    default:
-        return "s:" + QUrl::toPercentEncoding(value.toString(), " ");
-    }
-}
-
-QVariant decodeValue(const QByteArray &text) {
-    if (text.size() < 2 || text.at(1) != ':')
-        return {};
-    const QByteArray body = text.mid(2);
-    switch (text.at(0)) {
-    case 'b':
-        return body == "true";
-    case 'i': {
-        bool ok = false;
-        const qlonglong n = body.toLongLong(&ok);
-        return ok ? QVariant(n) : QVariant();
-    }
-    case 'd': {
-        bool ok = false;
-        const double d = body.toDouble(&ok);
-        return ok ? QVariant(d) : QVariant();
-    }
-    case 'l': {
-        const QJsonDocument doc = QJsonDocument::fromJson(body);
-        if (!doc.isArray())
-            return {};
-        QStringList list;
-        for (const QJsonValue v : doc.array()) {
-            if (!v.isString())
-                return {};
-            list << v.toString();
-        }
-        return list;
-    }
-    case 'x':
-        return QByteArray::fromBase64(body);
-    case 's':
-        return QString::fromUtf8(QByteArray::fromPercentEncoding(body));
-    default:
-        return {};
-    }
-}
-
-bool readStore(QIODevice &device, QSettings::SettingsMap &map) {
-    while (!device.atEnd()) {
-        const QByteArray line = device.readLine().trimmed();
-        const qsizetype eq = line.indexOf('=');
-        if (line.isEmpty() || line.startsWith('#') || eq <= 0)
-            continue;
-        const QString key = QString::fromUtf8(QByteArray::fromPercentEncoding(line.left(eq)));
-        const QVariant value = decodeValue(line.mid(eq + 1));
-        if (value.isValid())
-            map.insert(key, value);
-    }
-    return true;
-}
-
-bool writeStore(QIODevice &device, const QSettings::SettingsMap &map) {
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        QByteArray line = QUrl::toPercentEncoding(it.key(), "$/");
-        line += '=';
-        line += encodeValue(it.value());
-        line += '\n';
-        if (device.write(line) != line.size())
-            return false;
-    }
-    return true;
-}
-
-QSettings::Format storeFormat() {
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("conf"), readStore, writeStore);
-    return format;
-}
 
 QHash<QString, DefaultsStore *> &suites() {
     static QHash<QString, DefaultsStore *> map;
@@ -115,11 +20,53 @@ QHash<QString, DefaultsStore *> &suites() {
 
 DefaultsStore::DefaultsStore(const QString &filePath, QObject *parent)
     : QObject(parent)
-    , m_settings(std::make_unique<QSettings>(filePath, storeFormat())) {
-    m_settings->setFallbacksEnabled(false);
+    , m_filePath(filePath) {
+    load();
 }
 
 DefaultsStore::~DefaultsStore() = default;
+
+void DefaultsStore::load() {
+    QFile file(m_filePath);
+    const QFileInfo info(m_filePath);
+    m_seenModified = info.exists() ? info.lastModified() : QDateTime();
+    m_seenSize = info.exists() ? info.size() : -1;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_file.clear();
+        return;
+    }
+    m_file = SettingsFile::parse(file.readAll());
+    for (const QByteArray &line : m_file.undecodableLines()) {
+        if (m_reported.contains(line))
+            continue;
+        m_reported.insert(line);
+        Log::plain(QStringLiteral("Settings file %1: a line that cannot be read is kept as it is: ")
+                       .arg(m_filePath) +
+                   QString::fromUtf8(line));
+    }
+}
+
+void DefaultsStore::reloadIfChanged() {
+    const QFileInfo info(m_filePath);
+    const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
+    const qint64 size = info.exists() ? info.size() : -1;
+    if (modified != m_seenModified || size != m_seenSize)
+        load();
+}
+
+void DefaultsStore::save() {
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSaveFile file(m_filePath);
+    const QByteArray bytes = m_file.toBytes();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        Log::plain(QStringLiteral("Settings file %1 could not be written: %2")
+                       .arg(m_filePath, file.errorString()));
+        return;
+    }
+    const QFileInfo info(m_filePath);
+    m_seenModified = info.lastModified();
+    m_seenSize = info.size();
+}
 
 QString DefaultsStore::directory() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -143,7 +90,7 @@ DefaultsStore *DefaultsStore::suite(const QString &name) {
 }
 
 QString DefaultsStore::filePath() const {
-    return m_settings->fileName();
+    return m_filePath;
 }
 
 QVariant DefaultsStore::value(const QString &key) const {
@@ -152,21 +99,21 @@ QVariant DefaultsStore::value(const QString &key) const {
 }
 
 QVariant DefaultsStore::storedValue(const QString &key) const {
-    return m_settings->value(key);
+    return m_file.value(key);
 }
 
 bool DefaultsStore::contains(const QString &key) const {
-    return m_settings->contains(key);
+    return m_file.contains(key);
 }
 
 QStringList DefaultsStore::keys() const {
-    return m_settings->allKeys();
+    return m_file.keys();
 }
 
 QVariantMap DefaultsStore::storedValues() const {
     QVariantMap map;
-    for (const QString &key : m_settings->allKeys())
-        map.insert(key, m_settings->value(key));
+    for (const QString &key : m_file.keys())
+        map.insert(key, m_file.value(key));
     return map;
 }
 
@@ -175,22 +122,28 @@ void DefaultsStore::setValue(const QString &key, const QVariant &value) {
         remove(key);
         return;
     }
-    m_settings->setValue(key, value);
-    m_settings->sync();
+    reloadIfChanged();
+    m_file.setValue(key, value);
+    save();
     Q_EMIT changed(key);
 }
 
 void DefaultsStore::remove(const QString &key) {
-    m_settings->remove(key);
-    m_settings->sync();
+    reloadIfChanged();
+    m_file.remove(key);
+    // Removing from a store that has no file leaves it without one.
+    if (QFile::exists(m_filePath) || !m_file.keys().isEmpty())
+        save();
     Q_EMIT changed(key);
 }
 
 void DefaultsStore::clear() {
-    const QStringList keys = m_settings->allKeys();
-    m_settings->clear();
-    m_settings->sync();
-    QFile::remove(m_settings->fileName());
+    reloadIfChanged();
+    const QStringList keys = m_file.keys();
+    m_file.clear();
+    QFile::remove(m_filePath);
+    m_seenModified = QDateTime();
+    m_seenSize = -1;
     for (const QString &key : keys)
         Q_EMIT changed(key);
 }

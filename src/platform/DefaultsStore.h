@@ -1,17 +1,19 @@
 #pragma once
 
+#include "platform/SettingsFile.h"
+
+#include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
-#include <memory>
-
-class QSettings;
-
 // A user-defaults store: typed values (bool, 64-bit integer, text, list of texts) kept in a file
 // under the user's configuration folder, with a registration domain of defaults held in memory.
-// The standard store and each named suite have one file and one instance each.
+// The standard store and each named suite have one file and one instance each. Every write
+// replaces the file atomically; lines it cannot decode stay in the file as they are (each logged
+// once), and a change another process made to the file is read before a write.
 class DefaultsStore final : public QObject {
     Q_OBJECT
 
@@ -49,6 +51,15 @@ Q_SIGNALS:
     void changed(const QString &key);
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    // Reads the file again when it changed on disk since it was last read or written.
+    void reloadIfChanged();
+    void load();
+    void save();
+
+    QString m_filePath;
+    SettingsFile m_file;
+    QDateTime m_seenModified;
+    qint64 m_seenSize = -1;
+    QSet<QByteArray> m_reported;
     QVariantMap m_registered;
 };

@@ -1,5 +1,8 @@
 #include "platform/DispatchTimer.h"
 
+#include <algorithm>
+#include <limits>
+
 DispatchTimer::DispatchTimer(std::function<void()> handler, QObject *parent)
     : QObject(parent)
     , m_handler(std::move(handler)) {
@@ -8,7 +11,10 @@ DispatchTimer::DispatchTimer(std::function<void()> handler, QObject *parent)
 }
 
 void DispatchTimer::schedule(std::chrono::milliseconds interval) {
-    m_interval = interval;
+    // The timer's interval is an int of milliseconds: beyond it a repeat would never come (or
+    // come at once), so the longest it holds is the longest there is.
+    m_interval = std::clamp(interval, std::chrono::milliseconds(0),
+                            std::chrono::milliseconds(std::numeric_limits<int>::max()));
     // The first tick now, the next ones every interval.
     m_timer.start(0);
 }

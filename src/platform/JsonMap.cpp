@@ -55,16 +55,26 @@ std::optional<bool> JsonMap::boolean(const QString &path) const {
     return v.toBool();
 }
 
+float JsonMap::nearestFloat(double d) {
+    constexpr double largest = double(std::numeric_limits<float>::max());
+    // Halfway between the largest float and 2^128: from here on the nearest float is infinite
+    // (a tie goes to the even neighbour, which is 2^128).
+    const double overflow = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+    const double magnitude = std::fabs(d);
+    float nearest = 0;
+    if (magnitude >= overflow)
+        nearest = std::numeric_limits<float>::infinity();
+    else if (magnitude > largest)
+        nearest = std::numeric_limits<float>::max();
+    else
+        return static_cast<float>(d);
+    return std::signbit(d) ? -nearest : nearest;
+}
+
 std::optional<float> JsonMap::toFloat32(const QJsonValue &v) {
     if (!v.isDouble())
         return std::nullopt;
-    const double d = v.toDouble();
-    // Beyond the float range the conversion itself would be undefined.
-    if (d > double(std::numeric_limits<float>::max()))
-        return std::numeric_limits<float>::infinity();
-    if (d < double(std::numeric_limits<float>::lowest()))
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(d);
+    return nearestFloat(v.toDouble());
 }
 
 std::optional<quint32> JsonMap::toUInt32(const QJsonValue &v) {

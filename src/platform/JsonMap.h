@@ -24,7 +24,8 @@ public:
 
     std::optional<QString> text(const QString &path) const;
     std::optional<bool> boolean(const QString &path) const;
-    // Rounded to the nearest 32-bit float; beyond its range gives an infinity.
+    // Rounded to the nearest 32-bit float; a number that rounds beyond the float range gives an
+    // infinity (one that rounds to the largest float is the largest float).
     std::optional<float> float32(const QString &path) const;
     std::optional<double> float64(const QString &path) const;
     // Fraction dropped; nothing below 0 or at 2^32 and above.
@@ -41,6 +42,8 @@ public:
     std::optional<QMap<QString, QString>> textMap(const QString &path) const;
 
     // The number conversions on their own, for values already in hand.
+    // The nearest 32-bit float to a number, without the undefined conversion beyond the range.
+    static float nearestFloat(double d);
     static std::optional<float> toFloat32(const QJsonValue &v);
     static std::optional<quint32> toUInt32(const QJsonValue &v);
     static std::optional<qint32> toInt32(const QJsonValue &v);

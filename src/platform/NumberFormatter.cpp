@@ -1,5 +1,9 @@
 #include "platform/NumberFormatter.h"
 
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -23,6 +27,52 @@ void shortestDigits(Float value, QByteArray &digits, int &pointPosition) {
             digits.append(c);
     }
     pointPosition = exponent + 1;
+}
+
+// How a locale groups the digits of a whole number: the size of the group next to the decimal
+// point, the size of every group further left (3 and 3 mostly, 3 and 2 in India), and the fewest
+// digits a number needs before it is grouped at all (2 in some locales: 1234 but 12 345).
+struct Grouping {
+    int first = 3;
+    int higher = 3;
+    int minimumDigits = 1;
+};
+
+// Read from how the locale writes sample numbers; Qt keeps the sizes to itself. Main thread only,
+// like every caller.
+Grouping groupingOf(const QLocale &locale) {
+    static QHash<QString, Grouping> known;
+    const QString key = locale.bcp47Name() + QLatin1Char('|') + locale.name();
+    const auto it = known.constFind(key);
+    if (it != known.cend())
+        return *it;
+    QLocale plain = locale;
+    plain.setNumberOptions(plain.numberOptions() & ~QLocale::OmitGroupSeparator);
+    const QString separator = plain.groupSeparator();
+    // Sizes of the groups from the right of a written number.
+    const auto groups = [&](qlonglong n) {
+        QList<int> sizes;
+        const QString text = plain.toString(n);
+        if (separator.isEmpty())
+            return sizes;
+        const QStringList parts = text.split(separator);
+        for (qsizetype i = parts.size() - 1; i > 0; --i)
+            sizes.append(int(parts.at(i).size()));
+        return sizes;
+    };
+    Grouping grouping;
+    const QList<int> sizes = groups(1234567890123LL);
+    if (!sizes.isEmpty() && sizes.first() > 0)
+        grouping.first = sizes.first();
+    if (sizes.size() > 1 && sizes.at(1) > 0)
+        grouping.higher = sizes.at(1);
+    // The fewest digits of a grouped number: one more than the first group's, unless a number
+    // one digit longer is still written without a separator.
+    const int shortest = grouping.first + 1;
+    if (shortest < 18 && groups(qlonglong(std::pow(10.0, shortest - 1))).isEmpty())
+        grouping.minimumDigits = 2;
+    known.insert(key, grouping);
+    return grouping;
 }
 
 } // namespace
@@ -117,8 +167,15 @@ QString NumberFormatter::formatDecimal(bool negative, QByteArray digits, int poi
         return zero == QLatin1String("0") ? QString(QLatin1Char(c))
                                           : QString(QChar(zero.at(0).unicode() + (c - '0')));
     };
-    for (int i = 0; i < integer.size(); ++i) {
-        if (grouping && i > 0 && (integer.size() - i) % 3 == 0)
+    const Grouping sizes = groupingOf(loc);
+    const int length = int(integer.size());
+    const bool grouped = grouping && length >= sizes.first + sizes.minimumDigits;
+    for (int i = 0; i < length; ++i) {
+        // Digits to the right of this one, within the whole part.
+        const int right = length - i;
+        if (grouped && i > 0 &&
+            (right == sizes.first ||
+             (right > sizes.first && (right - sizes.first) % sizes.higher == 0)))
             out += group;
         out += localDigit(integer.at(i));
     }

@@ -11,7 +11,9 @@
 
 // A published property of an observable object. Every assignment, an equal value included, first
 // signals the owner's will-change, then hands the new value to the subscribers, and only then
-// stores it: subscribers work with the emitted value, not with the property.
+// stores it: subscribers work with the emitted value, not with the property. All of it happens
+// inside set(), synchronously; a view that reads the property waits for the next turn of the event
+// loop (RefreshCoalescer) and then sees the stored value.
 template<typename T>
 class Published final {
 public:

@@ -34,7 +34,11 @@ std::optional<QJsonValue> SingleObjectStore::object() const {
     const std::optional<QByteArray> bytes = data();
     if (!bytes)
         return std::nullopt;
-    const std::optional<JsonMap> document = JsonMap::parseObject(*bytes);
+    return objectFromData(*bytes);
+}
+
+std::optional<QJsonValue> SingleObjectStore::objectFromData(const QByteArray &data) {
+    const std::optional<JsonMap> document = JsonMap::parseObject(data);
     if (!document)
         return std::nullopt;
     const QJsonObject wrapper = document->root().toObject();

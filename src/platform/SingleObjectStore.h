@@ -22,6 +22,8 @@ public:
 
     // The value of "object"; nothing when nothing is stored or the data is not such an object.
     std::optional<QJsonValue> object() const;
+    // The value of "object" in stored data.
+    static std::optional<QJsonValue> objectFromData(const QByteArray &data);
     // The stored data as it is, for readers that need it.
     std::optional<QByteArray> data() const;
     void save(const QJsonValue &object);

@@ -1,5 +1,7 @@
 #include "platform/StrictJsonReader.h"
 
+#include "platform/JsonMap.h"
+
 #include <cmath>
 #include <limits>
 
@@ -49,11 +51,13 @@ std::optional<float> StrictJsonReader::float32(const QString &key) {
     const std::optional<QJsonValue> v = member(key);
     if (!v)
         return std::nullopt;
+    // Any number whose nearest float is finite: the writer's shortest form of the largest float
+    // (3.4028235e+38) lies a little above it.
     const double d = v->toDouble();
-    if (!v->isDouble() || !std::isfinite(d) ||
-        std::abs(d) > double(std::numeric_limits<float>::max())) {
+    const float nearest = JsonMap::nearestFloat(d);
+    if (!v->isDouble() || !std::isfinite(d) || std::isinf(nearest)) {
         m_failed = true;
         return std::nullopt;
     }
-    return static_cast<float>(d);
+    return nearest;
 }

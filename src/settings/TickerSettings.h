@@ -26,6 +26,8 @@ public:
     void setPreferredExchange(const std::optional<Exchange> &exchange);
 
 Q_SIGNALS:
-    // After every write of the preferred exchange, so that observing views redraw.
+    // After every write of the preferred exchange, synchronously: a slot that reads the property
+    // here already sees the new value (the opposite of the data center's signal of this name).
+    // Views watch it through a RefreshCoalescer, which reads after either.
     void objectWillChange();
 };

@@ -1,10 +1,7 @@
+#include "FakeAppServices.h"
 #include "FakeHttpService.h"
-#include "FakeMouseMonitor.h"
-#include "FakeShortcutBackend.h"
 #include "LogCapture.h"
 #include "OfflineServices.h"
-#include "RecordingUrlOpener.h"
-#include "RecordingUsageReporting.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/EventMonitor.h"
@@ -56,9 +53,9 @@ class TestAppDelegate : public QObject {
     FakeShortcutBackend *m_keys = nullptr;
     RecordingUsageReporting *m_usage = nullptr;
     int m_rateFetches = 0;
-    int m_reviewRequests = 0;
-    TickerSettings m_tickerSettings;
-    RecordingUrlOpener m_opener;
+    FakeAppServices m_fakes;
+    TickerSettings &m_tickerSettings = m_fakes.tickerSettings;
+    RecordingUrlOpener &m_opener = m_fakes.opener;
     std::optional<double> m_width;
 
     QString loginEntry() const {
@@ -69,32 +66,17 @@ class TestAppDelegate : public QObject {
     void launch(bool online = true) {
         m_market->setProbeOnline(online);
         DataCenter::Services dc = m_market->dataCenterServices(&m_network);
-        dc.fetchRates = [this](ExchangeRate::Completion) { ++m_rateFetches; };
+        dc.fetchRates = [this](const RatesCompletion &) { ++m_rateFetches; };
         m_dataCenter = std::make_unique<DataCenter>(dc);
 
-        AppDelegate::Services services;
-        services.dataCenter = m_dataCenter.get();
-        services.statusItem = std::make_unique<StatusItem>();
-        auto mouse = std::make_unique<FakeMouseMonitor>();
-        m_mouse = mouse.get();
-        services.mouseMonitor = std::move(mouse);
-        auto keys = std::make_unique<FakeShortcutBackend>();
-        m_keys = keys.get();
-        services.shortcuts =
-            std::make_unique<GlobalShortcuts>(DefaultsStore::standard(), std::move(keys));
+        AppDelegate::Services services = m_fakes.make(m_dataCenter.get());
+        m_mouse = m_fakes.mouse;
+        m_keys = m_fakes.keys;
+        m_usage = m_fakes.usage;
         services.loginItem = std::make_unique<LoginItem>(loginEntry(), "/usr/bin/quillmore");
-        auto usage = std::make_unique<RecordingUsageReporting>();
-        m_usage = usage.get();
-        services.usageReporting = std::move(usage);
         services.measureTitle = [this](const QString &title) {
             return m_width ? *m_width : TextMeasure::titleWidth(title);
         };
-        services.review.store = DefaultsStore::standard();
-        services.review.now = [] { return QDateTime::currentDateTime(); };
-        services.review.version = QStringLiteral("1.0");
-        services.review.requestReview = [this] { ++m_reviewRequests; };
-        services.tickerSettings = &m_tickerSettings;
-        services.urlOpener = &m_opener;
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
         m_delegate->applicationDidFinishLaunching();
     }
@@ -118,7 +100,7 @@ private Q_SLOTS:
         m_tickerSettings.setPreferredExchange(std::nullopt);
         m_opener.opened.clear();
         m_rateFetches = 0;
-        m_reviewRequests = 0;
+        m_fakes.reviewRequests = 0;
         m_width.reset();
         m_market = std::make_unique<FakeMarketService>();
         QVERIFY(m_market->start());
@@ -370,7 +352,7 @@ private Q_SLOTS:
         launch();
         QCOMPARE(DefaultsStore::standard()->storedValue("AppReviewLaunches").toLongLong(), 1);
         QVERIFY(DefaultsStore::standard()->contains("AppReviewFirstLaunchDate"));
-        QCOMPARE(m_reviewRequests, 0);
+        QCOMPARE(m_fakes.reviewRequests, 0);
     }
 
     void startUpRunsOnce() {

@@ -1,11 +1,10 @@
 #include "DBusProperty.h"
+#include "FakeAppServices.h"
 #include "FakeHttpService.h"
 #include "FakeLogind.h"
-#include "FakeMouseMonitor.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "LogCapture.h"
 #include "OfflineServices.h"
-#include "RecordingUsageReporting.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/StatusBarTitle.h"
@@ -37,22 +36,17 @@ class TestPanelItem : public QObject {
     std::unique_ptr<DataCenter> m_dataCenter;
     std::unique_ptr<AppDelegate> m_delegate;
     RecordingUsageReporting *m_usage = nullptr;
+    FakeAppServices m_fakes;
 
     void launch() {
         m_dataCenter = std::make_unique<DataCenter>(m_market->dataCenterServices(&m_network));
 
-        AppDelegate::Services services;
-        services.dataCenter = m_dataCenter.get();
+        AppDelegate::Services services = m_fakes.make(m_dataCenter.get());
         services.statusItem =
             std::make_unique<SystemStatusItem>(QDBusConnection::sessionBus(), "quillmore",
                                                NamedImages::applicationIcon(), "Open Quillmore");
-        services.mouseMonitor = std::make_unique<FakeMouseMonitor>();
-        auto usage = std::make_unique<RecordingUsageReporting>();
-        m_usage = usage.get();
-        services.usageReporting = std::move(usage);
+        m_usage = m_fakes.usage;
         services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::sessionBus());
-        services.review.store = DefaultsStore::standard();
-        services.review.requestReview = [] {};
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
         m_delegate->applicationDidFinishLaunching();
     }

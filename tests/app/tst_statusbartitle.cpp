@@ -1,7 +1,10 @@
 #include "OfflineServices.h"
 #include "TestEnvironment.h"
 #include "app/StatusBarTitle.h"
+#include "feeds/Binance.h"
+#include "feeds/CoinbaseHttp.h"
 #include "feeds/ExchangeRate.h"
+#include "feeds/LivePriceSources.h"
 #include "settings/SettingsKeys.h"
 
 #include <QJsonObject>
@@ -54,6 +57,11 @@ Q_DECLARE_METATYPE(std::optional<ExchangeRateModel>)
 
 class TestStatusBarTitle : public QObject {
     Q_OBJECT
+
+    // The program's sources over feeds without a network: market prices, the rates and the sign.
+    Binance m_liveFeed{Binance::Services{}};
+    CoinbaseHttp m_fallbackFeed{nullptr, QUrl()};
+    LivePriceSources m_sources{[this] { return &m_liveFeed; }, [this] { return &m_fallbackFeed; }};
 
 private Q_SLOTS:
     void initTestCase() {
@@ -133,7 +141,7 @@ private Q_SLOTS:
         SettingsKeys::fiatCurrency().setValue(settings.fiat);
         setRates(rates);
 
-        QCOMPARE(StatusBarTitle::compose(coins), title);
+        QCOMPARE(StatusBarTitle::compose(coins, m_sources), title);
     }
 
     void offlineTitleIsExact() {

@@ -1,8 +1,8 @@
+#include "FakeAppServices.h"
 #include "FakeHttpService.h"
 #include "FakeMouseMonitor.h"
 #include "LogCapture.h"
 #include "OfflineServices.h"
-#include "RecordingUsageReporting.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "platform/ConnectivityMonitor.h"
@@ -60,19 +60,15 @@ class TestX11Desktop : public QObject {
     std::unique_ptr<DataCenter> m_dataCenter;
     std::unique_ptr<AppDelegate> m_delegate;
     KeyEventCounter m_keys;
+    FakeAppServices m_fakes;
 
     void launch(std::unique_ptr<GlobalMouseMonitor> mouse = std::make_unique<FakeMouseMonitor>()) {
         m_dataCenter = std::make_unique<DataCenter>(m_market->dataCenterServices(&m_network));
 
-        AppDelegate::Services services;
-        services.dataCenter = m_dataCenter.get();
-        services.statusItem = std::make_unique<StatusItem>();
+        AppDelegate::Services services = m_fakes.make(m_dataCenter.get());
         services.mouseMonitor = std::move(mouse);
         services.shortcuts = std::make_unique<GlobalShortcuts>(
             DefaultsStore::standard(), std::make_unique<XcbShortcutBackend>());
-        services.usageReporting = std::make_unique<RecordingUsageReporting>();
-        services.review.store = DefaultsStore::standard();
-        services.review.requestReview = [] {};
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
         m_delegate->applicationDidFinishLaunching();
         QVERIFY(m_delegate->shortcuts()->isAvailable());

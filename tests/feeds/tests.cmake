@@ -1,5 +1,3 @@
 add_qt_test(tst_coinbasehttp SOURCES feeds/tst_coinbasehttp.cpp)
 add_qt_test(tst_exchangerate SOURCES feeds/tst_exchangerate.cpp)
 add_qt_test(tst_binance SOURCES feeds/tst_binance.cpp)
-add_qt_test(tst_displayprice SOURCES feeds/tst_displayprice.cpp)
-add_qt_test(tst_websocketclient SOURCES feeds/tst_websocketclient.cpp)

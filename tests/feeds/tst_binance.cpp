@@ -331,6 +331,7 @@ private Q_SLOTS:
     }
 
     void miniTickerEventsFillTheBasket() {
+        m_favorites.set(coins({"eth"}));
         makeFeed(false);
         connectFeed();
         m_clock.advance(1s);
@@ -357,6 +358,38 @@ private Q_SLOTS:
         QCOMPARE(eth.timestamp, std::optional<qint32>(123456));
         QVERIFY(eth.createdAt == m_clock.now());
         QCOMPARE(m_feed->tickerBasket.size(), 1);
+    }
+
+    // A stream sending ever new symbols grew the basket (and the program) without bound.
+    void unsubscribedStreamsStayOutOfTheBasket() {
+        m_favorites.set(coins({"btc"}));
+        makeFeed(false);
+        connectFeed();
+        for (const char *market : {"ETHUSDT", "XRPUSDT", "DOGEUSDT"})
+            pushText(QStringLiteral(R"({"e": "24hrMiniTicker", "s": "%1", "c": "1"})")
+                         .arg(QLatin1String(market)));
+        pushText(R"({"e": "24hrMiniTicker", "s": "BTCUSDT", "c": "64000"})");
+        QCOMPARE(m_feed->tickerBasket.keys(), QStringList{"btc"});
+    }
+
+    // Favourites published while a new socket is still connecting: the frame is dropped, so the
+    // names must not count as subscribed, or the new socket never asks for them.
+    void publicationWhileConnectingIsSubscribedOnceConnected() {
+        m_favorites.set(coins({"btc"}));
+        makeFeed(false);
+        connectFeed();
+        QCOMPARE(m_stream->requests("SUBSCRIBE").size(), 0);
+
+        const int connected = m_log->count(connectedLine);
+        m_feed->connect();
+        QVERIFY(!m_feed->socket()->isConnected());
+        m_favorites.set(coins({"btc", "eth"}));
+        QCOMPARE(m_feed->subscribed, QStringList{btcStream});
+
+        QTRY_COMPARE(m_log->count(connectedLine), connected + 1);
+        QTRY_COMPARE(m_stream->requests("SUBSCRIBE").size(), 1);
+        QCOMPARE(params(m_stream->requests("SUBSCRIBE").first()), QStringList{stream("eth")});
+        QCOMPARE(m_feed->subscribed, (QStringList{btcStream, stream("eth")}));
     }
 
     void miniTickerWithoutCoinSymbolIsDropped_data() {

@@ -144,7 +144,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("errorLine");
         QTest::newRow("503") << 503 << QByteArray("unavailable")
-                             << "Response status code was unacceptable: 503.";
+                             << "Coinbase stats: Response status code was unacceptable: 503.";
         QTest::newRow("JSON array") << 200 << QByteArray(R"([{"BTC-USD": 1}])") << QString();
         QTest::newRow("JSON text") << 200 << QByteArray(R"("BTC-USD")") << QString();
         QTest::newRow("not JSON") << 200 << QByteArray("<html>busy</html>")
@@ -181,6 +181,8 @@ private Q_SLOTS:
         m_coinbase->fetch();
         QTRY_COMPARE(log.lines().size(), 2);
         QCOMPARE(log.lines().first(), updateLine);
+        // The error names the service that failed.
+        QVERIFY2(log.lines().at(1).startsWith("Coinbase stats: "), qPrintable(log.lines().at(1)));
         QVERIFY(m_coinbase->tickers.isEmpty());
     }
 };

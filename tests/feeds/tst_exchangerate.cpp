@@ -1,7 +1,9 @@
 #include "FakeHttpService.h"
 #include "TestEnvironment.h"
 #include "feeds/ExchangeRate.h"
+#include "feeds/LivePriceSources.h"
 #include "platform/HttpClient.h"
+#include "platform/SharedInstance.h"
 #include "settings/SettingsKeys.h"
 
 #include <QNetworkAccessManager>
@@ -74,7 +76,7 @@ private Q_SLOTS:
     void beforeAnyAnswer() {
         SettingsKeys::fiatCurrency().setValue(QStringLiteral("EUR"));
         QCOMPARE(ExchangeRate::rate(), 1.0f);
-        QCOMPARE(ExchangeRate::currencySign(), QStringLiteral("$"));
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), QStringLiteral("$"));
     }
 
     void requestsLatestWithBaseUsd() {
@@ -129,6 +131,25 @@ private Q_SLOTS:
             << QByteArray(R"({"success": "yes", "rates": {"EUR": 0.92}})") << "$";
     }
 
+    // The sign of the title and the rows, for a currency whose symbol is several characters.
+    void multiCharacterSignIsUsedWhole_data() {
+        QTest::addColumn<QString>("fiat");
+        QTest::addColumn<QString>("sign");
+        QTest::newRow("CHF") << "CHF"
+                             << "CHF";
+        QTest::newRow("SEK") << "SEK"
+                             << "kr";
+    }
+    void multiCharacterSignIsUsedWhole() {
+        QFETCH(QString, fiat);
+        QFETCH(QString, sign);
+        SettingsKeys::fiatCurrency().setValue(fiat);
+        m_service->setReply(latestPath, 200,
+                            R"({"success": true, "rates": {"CHF": 0.88, "SEK": 10.5}})");
+        fetchOnce();
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), sign);
+    }
+
     void successDecidesTheSignOnly() {
         QFETCH(QByteArray, body);
         QFETCH(QString, sign);
@@ -136,7 +157,7 @@ private Q_SLOTS:
         m_service->setReply(latestPath, 200, body);
         fetchOnce();
         QCOMPARE(ExchangeRate::rate(), 0.92f);
-        QCOMPARE(ExchangeRate::currencySign(), sign);
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), sign);
     }
 
     void ratesWithANonNumberAreEmpty_data() {
@@ -204,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(!outcome.model);
         QVERIFY(!ExchangeRate::model());
         QCOMPARE(ExchangeRate::rate(), 1.0f);
-        QCOMPARE(ExchangeRate::currencySign(), QStringLiteral("$"));
+        QCOMPARE(LivePriceSources({}, {}).currencySign(), QStringLiteral("$"));
     }
 
     void bodyThatIsNotTextIsAFailure() {
@@ -220,9 +241,16 @@ private Q_SLOTS:
     }
 
     void sharedFetchWithoutCompletion() {
-        // The shared client aims at the rate service's base from the environment.
+        // The process-wide client is made once, on first use, by the maker the program installs.
         m_service->setReply(latestPath, 200, answer);
-        qputenv("QUILLMORE_RATES_URL", m_service->baseUrl().toString().toUtf8());
+        const QUrl base = m_service->baseUrl();
+        int made = 0;
+        SharedInstance<ExchangeRate>::setMaker([this, base, &made] {
+            ++made;
+            return new ExchangeRate(&m_network, base);
+        });
+        QCOMPARE(ExchangeRate::shared(), ExchangeRate::shared());
+        QCOMPARE(made, 1);
         QCOMPARE(ExchangeRate::shared()->url(), m_client->url());
         ExchangeRate::fetch({});
         QTRY_VERIFY(ExchangeRate::model());
@@ -238,6 +266,11 @@ private Q_SLOTS:
                              << "$";
         QTest::newRow("GBP") << "GBP"
                              << "£";
+        // No locale writes these with one character: the shortest symbol a locale uses.
+        QTest::newRow("CHF") << "CHF"
+                             << "CHF";
+        QTest::newRow("SEK") << "SEK"
+                             << "kr";
         QTest::newRow("code no locale uses") << "XQQ"
                                              << "";
         QTest::newRow("lower case") << "eur"

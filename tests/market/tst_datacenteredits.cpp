@@ -159,6 +159,26 @@ private Q_SLOTS:
         QTRY_COMPARE(restarted.statusbar_coins().keys(), QStringList{"bitcoin"});
     }
 
+    // With nothing pinned, the first favourite is pinned at the first record walked, before the
+    // removed one is reached, and the pin is stored like one made by hand.
+    void removalWithNothingPinnedPinsTheFirstAtOnce() {
+        DataCenter &center = startWithRecords({"bitcoin", "ethereum", "solana"}, {"tether"});
+        QVERIFY(center.statusbar_coins().isEmpty());
+        QStringList events;
+        Cancellable pins = center.statusbar_coins.subscribe(
+            [&](const CoinMap &map) { events << QStringLiteral("pins ") + map.keys().join(','); });
+        Cancellable favorites = center.favoriteCoins.subscribe([&](const QList<CoinPtr> &list) {
+            events << QStringLiteral("favorites ") + idsOf(list).join(',');
+        });
+        events.clear();
+        center.removeFavorite(record(center, "solana"));
+        QCOMPARE(events,
+                 (QStringList{"pins bitcoin", "favorites bitcoin,ethereum", "pins bitcoin"}));
+        QCOMPARE(center.statusbar_coins().value("bitcoin"), record(center, "bitcoin"));
+        QCOMPARE(SettingsKeys::statusbarIds().value(), (QStringList{"tether", "bitcoin"}));
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"bitcoin", "ethereum"}));
+    }
+
     void removingAnUnpinnedFavoriteLeavesThePins() {
         DataCenter &center = startWithRecords({"bitcoin", "ethereum", "solana"}, {"solana"});
         center.removeFavorite(record(center, "ethereum"));
@@ -408,6 +428,7 @@ private Q_SLOTS:
         QVERIFY(!center.coin_detail());
         QTRY_COMPARE(log.lines().size(), 2);
         QVERIFY(log.lines().at(1).contains("500"));
+        QVERIFY(log.lines().at(1).startsWith("CoinGecko coin detail: "));
         QVERIFY(!center.coin_detail());
     }
 
@@ -427,6 +448,36 @@ private Q_SLOTS:
         QSignalSpy answered(&m_network, &QNetworkAccessManager::finished);
         QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 5000);
         QCOMPARE(center.coin_detail()->id, std::optional<QString>("ethereum"));
+    }
+
+    // An id that would not name one coin (none, or a dot segment that the address would fold
+    // into the list of coins) is refused without a request.
+    void detailIdThatNamesNoCoinIsRefused_data() {
+        QTest::addColumn<std::optional<QString>>("id");
+        QTest::newRow("unset") << std::optional<QString>();
+        QTest::newRow("empty") << std::optional<QString>(QString());
+        QTest::newRow("dot") << std::optional<QString>(".");
+        QTest::newRow("two dots") << std::optional<QString>("..");
+    }
+    void detailIdThatNamesNoCoinIsRefused() {
+        QFETCH(std::optional<QString>, id);
+        DataCenter &center = startQuiet();
+        m_service.setReply(QStringLiteral("/api/v3/coins/bitcoin"), 200, "{\"id\":\"bitcoin\"}");
+        center.coin_detail.set(CoinDetail{});
+        LogCapture log;
+        center.coin_detail_id = id;
+        center.fetchCoinDetail();
+        QCOMPARE(log.lines(), (QStringList{"\"fetching\"", "No coin to fetch the detail of"}));
+        QVERIFY(!center.coin_detail());
+
+        // A request sent after the refusal is the first to arrive.
+        const qsizetype before = m_service.requests().size();
+        center.coin_detail_id = QStringLiteral("bitcoin");
+        center.fetchCoinDetail();
+        QTRY_VERIFY(center.coin_detail());
+        const QList<FakeHttpService::Request> sent = m_service.requests().mid(before);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().path, QStringLiteral("/api/v3/coins/bitcoin"));
     }
 
     void coinIdGoesOutAsOnePathSegment() {

@@ -93,6 +93,6 @@ DataCenter::Services FakeMarketService::dataCenterServices(QNetworkAccessManager
     services.marketDataUrl = baseUrl();
     services.touchLiveFeed = [] {};
     services.fetchFallbackTickers = [] {};
-    services.fetchRates = [](ExchangeRate::Completion) {};
+    services.fetchRates = [](RatesCompletion) {};
     return services;
 }

@@ -28,7 +28,7 @@ class TestDataCenter : public QObject {
             services.marketDataUrl = url;
         services.touchLiveFeed = [this] { ++m_liveFeedTouches; };
         services.fetchFallbackTickers = [this] { ++m_fallbackFetches; };
-        services.fetchRates = [this](ExchangeRate::Completion) { ++m_rateFetches; };
+        services.fetchRates = [this](RatesCompletion) { ++m_rateFetches; };
         return std::make_unique<DataCenter>(services);
     }
 
@@ -144,6 +144,77 @@ private Q_SLOTS:
         QVERIFY(connected < log.lines().indexOf("\"set datacenter timer: 5\""));
     }
 
+    // The connected handler fills the exchange list and the catalogue when they are missing,
+    // and only then.
+    void connectedHandlerFetchesMissingLists_data() {
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("missing") << true;
+        QTest::newRow("present") << false;
+    }
+    void connectedHandlerFetchesMissingLists() {
+        QFETCH(bool, missing);
+        exchanges().clear();
+        coinList().clear();
+        if (!missing) {
+            Exchange kept;
+            kept.id = QStringLiteral("kept");
+            exchanges() = {kept};
+            CoinSearchModel::Fields fields;
+            fields.id = QStringLiteral("bitcoin");
+            coinList() = {std::make_shared<CoinSearchModel>(fields)};
+        }
+        m_service->setReply(QStringLiteral("/api/v3/exchanges"), 200, R"([{"id": "binance"}])");
+        m_service->setReply(QStringLiteral("/api/v3/search"), 200,
+                            R"({"coins": [{"id": "ethereum"}]})");
+        LogCapture log;
+        auto dc = makeDataCenter();
+        QTRY_VERIFY(log.contains("\"network is connected - coingecko\""));
+        if (missing) {
+            QTRY_COMPARE(exchanges().size(), 1);
+            QCOMPARE(exchanges().first().id, std::optional<QString>("binance"));
+            QTRY_COMPARE(coinList().size(), 1);
+            QCOMPARE(coinList().first()->id(), std::optional<QString>("ethereum"));
+            QCOMPARE(m_service->requests("/api/v3/exchanges").first().rawQuery,
+                     QStringLiteral("page=1&per_page=250"));
+            QCOMPARE(m_service->requests("/api/v3/search").first().rawQuery,
+                     QStringLiteral("locale=en"));
+        } else {
+            // A markets request after connecting: anything sent before it has arrived.
+            const int markets = m_service->marketsRequestCount();
+            dc->update_featured_coins();
+            QTRY_COMPARE(m_service->marketsRequestCount(), markets + 1);
+            QCOMPARE(m_service->requestCount("/api/v3/exchanges"), 0);
+            QCOMPARE(m_service->requestCount("/api/v3/search"), 0);
+            QCOMPARE(exchanges().first().id, std::optional<QString>("kept"));
+        }
+        exchanges().clear();
+        coinList().clear();
+    }
+
+    void exchangeRateResponseStoresTheModelOrLogs() {
+        m_service->setProbeOnline(false);
+        auto dc = makeDataCenter();
+        exchangeRate().reset();
+        ExchangeRateModel model;
+        model.success = true;
+        model.rates.insert(QStringLiteral("EUR"), 0.92f);
+        LogCapture log;
+        dc->onExchangeRateResponse(std::nullopt, model);
+        QVERIFY(exchangeRate());
+        QCOMPARE(exchangeRate()->rates, model.rates);
+        QVERIFY(log.lines().isEmpty());
+
+        // An error keeps the table and is logged as one debug line.
+        dc->onExchangeRateResponse(QStringLiteral("timed out"), std::nullopt);
+        QCOMPARE(log.lines(), QStringList{"\"Exchange Rate get errorOptional(timed out)\""});
+        QVERIFY(exchangeRate());
+        QCOMPARE(exchangeRate()->rates, model.rates);
+
+        // No error and no model (a body that is not JSON): the table goes.
+        dc->onExchangeRateResponse(std::nullopt, std::nullopt);
+        QVERIFY(!exchangeRate());
+    }
+
     void frequencyChangeRestartsTimer() {
         LogCapture log;
         auto dc = makeDataCenter();
@@ -154,6 +225,35 @@ private Q_SLOTS:
         QVERIFY(log.contains("\"set datacenter timer: 30\""));
         // The restarted timer ticks at once.
         QTRY_COMPARE(m_fallbackFetches, fetches + 1);
+    }
+
+    // The timer's interval is an int of milliseconds: a longer stored interval used to stop
+    // polling, wrap to 0.7 s, or overflow a multiplication at start.
+    void extremeFrequencyKeepsPolling_data() {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<qint64>("expectedMs");
+        const qint64 longest = 2147483000;
+        QTest::newRow("default") << qint64(5) << qint64(5000);
+        QTest::newRow("zero") << qint64(0) << qint64(1000);
+        QTest::newRow("negative") << qint64(-7) << qint64(1000);
+        QTest::newRow("longest held") << qint64(2147483) << longest;
+        QTest::newRow("stops the timer") << qint64(2147484) << longest;
+        QTest::newRow("wraps to 0.7 s") << qint64(4294968) << longest;
+        QTest::newRow("overflows") << qint64(9223372036854776) << longest;
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << longest;
+    }
+    void extremeFrequencyKeepsPolling() {
+        QFETCH(qint64, seconds);
+        QFETCH(qint64, expectedMs);
+        SettingsKeys::updateFrequency().setValue(seconds);
+        auto dc = makeDataCenter();
+        LogCapture log;
+        dc->setTimer();
+        QVERIFY(log.contains(QStringLiteral("\"set datacenter timer: %1\"").arg(seconds)));
+        QCOMPARE(dc->pollingInterval(), std::chrono::milliseconds(expectedMs));
+        // The first tick comes at once; the timer then keeps running.
+        QTRY_VERIFY(m_fallbackFetches >= 1);
+        QVERIFY(dc->isTimerActive());
     }
 
     void disconnectedProbeStopsTicks() {
@@ -209,7 +309,9 @@ private Q_SLOTS:
         LogCapture log;
         dc->update_featured_coins();
         QTRY_COMPARE(log.lines().size(), 1);
-        QVERIFY(!log.lines().first().startsWith('"')); // the plain form
+        // The plain form, naming the service that failed.
+        QVERIFY2(log.lines().first().startsWith("CoinGecko markets: "),
+                 qPrintable(log.lines().first()));
         QCOMPARE(changes, 0);
         QCOMPARE(dc->favoriteCoins(), before);
         QCOMPARE(dc->statusbar_coins(), pinned);
@@ -253,6 +355,32 @@ private Q_SLOTS:
         // A usable answer is success: the flag comes back even though nothing maps.
         QTRY_VERIFY(dc->netwoarkAvailable());
         QCOMPARE(dc->favoriteCoins(), before);
+    }
+
+    // A coin added while a poll is under way: the poll's answer, arriving last, used to drop the
+    // new coin until the next poll.
+    void overtakenAnswerIsIgnored() {
+        SettingsKeys::favoriteCoins().setValue({"bitcoin"});
+        m_service->setProbeOnline(false);
+        m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin"}));
+        auto dc = makeDataCenter();
+        QTRY_COMPARE(idsOf(dc->favoriteCoins()), QStringList{"bitcoin"});
+        waitForOfflineProbe(*dc);
+
+        FakeHttpService::Reply slow{200, FakeMarketService::marketsFor({"bitcoin"})};
+        slow.delay = std::chrono::milliseconds(300);
+        m_service->setReply(FakeMarketService::marketsPath, slow);
+        const int requests = m_service->marketsRequestCount();
+        dc->update_featured_coins();
+        QTRY_COMPARE(m_service->marketsRequestCount(), requests + 1);
+        m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin", "ethereum"}));
+        SettingsKeys::favoriteCoins().setValue({"bitcoin", "ethereum"});
+        QTRY_COMPARE(idsOf(dc->favoriteCoins()), (QStringList{"bitcoin", "ethereum"}));
+
+        LogCapture log;
+        QTest::qWait(600); // the slow answer has come by now
+        QCOMPARE(idsOf(dc->favoriteCoins()), (QStringList{"bitcoin", "ethereum"}));
+        QVERIFY(!log.contains("\"Update coins from CoinGecko\""));
     }
 
     void newFavouriteWithoutRecordRequestsAtOnce() {

@@ -1,4 +1,4 @@
-#include "feeds/ExchangeRateModel.h"
+#include "market/ExchangeRateModel.h"
 
 ExchangeRateModel ExchangeRateModel::fromJson(const JsonMap &json) {
     ExchangeRateModel model;

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 Exchange kraken() {
@@ -131,6 +133,39 @@ private Q_SLOTS:
         QVERIFY(!settings.preferredExchange());
         // The data stays until the next write.
         QVERIFY(suite()->contains(QStringLiteral("preferred_exchange-single-object")));
+    }
+
+    // Every finite volume the mapper can give is stored and read back as it was; before, the
+    // largest float was written in a form the reader refused, and storing it aborted.
+    void everyFiniteVolumeRoundTrips_data() {
+        QTest::addColumn<QByteArray>("volume");
+        QTest::addColumn<float>("expected");
+        const float largest = std::numeric_limits<float>::max();
+        QTest::newRow("largest") << QByteArray("3.4028234e38") << largest;
+        QTest::newRow("negative largest") << QByteArray("-3.4028234e38") << -largest;
+        QTest::newRow("rounds to the largest") << QByteArray("3.40282356e38") << largest;
+        QTest::newRow("smallest subnormal")
+            << QByteArray("1.4e-45") << std::numeric_limits<float>::denorm_min();
+        QTest::newRow("negative zero") << QByteArray("-0.0") << -0.0f;
+        QTest::newRow("tenth") << QByteArray("0.1") << 0.1f;
+    }
+    void everyFiniteVolumeRoundTrips() {
+        QFETCH(QByteArray, volume);
+        QFETCH(float, expected);
+        const Exchange original = Exchange::fromJson(
+            *JsonMap::parseObject("{\"id\":\"edge\",\"trade_volume_24h_btc\":" + volume +
+                                  ",\"trade_volume_24h_btc_normalized\":" + volume + "}"));
+        QCOMPARE(original.trade_volume_24h_btc, std::optional<float>(expected));
+        TickerSettings().setPreferredExchange(original);
+        // A fresh store on the file: what a later start reads.
+        DefaultsStore fromDisk(suite()->filePath());
+        const QByteArray stored =
+            fromDisk.storedValue(QStringLiteral("preferred_exchange-single-object")).toByteArray();
+        const std::optional<Exchange> read =
+            Exchange::fromStoredJson(QJsonDocument::fromJson(stored).object().value("object"));
+        QVERIFY(read);
+        QCOMPARE(read->trade_volume_24h_btc, std::optional<float>(expected));
+        QCOMPARE(read->trade_volume_24h_btc_normalized, std::optional<float>(expected));
     }
 
     void sharedInstanceIsOne() { QCOMPARE(TickerSettings::shared(), TickerSettings::shared()); }

@@ -38,6 +38,17 @@ private Q_SLOTS:
         QTest::newRow("french") << 1234.5 << 2 << "fr_FR" << QString::fromUtf8("1\u202f234,50");
         QTest::newRow("large") << 1e15 << 2 << "en_US"
                                << "1,000,000,000,000,000.00";
+        // Grouping as the locale writes it, not always by threes.
+        QTest::newRow("Indian grouping") << 1234567.5 << 2 << "en_IN"
+                                         << "12,34,567.50";
+        QTest::newRow("Indian grouping, large") << 123456789012.0 << 0 << "en_IN"
+                                                << "1,23,45,67,89,012";
+        QTest::newRow("Indian grouping, one group") << 1234.0 << 0 << "en_IN"
+                                                    << "1,234";
+        QTest::newRow("four digits stay whole") << 1234.5 << 2 << "es_ES"
+                                                << "1234,50";
+        QTest::newRow("five digits are grouped") << 12345.5 << 2 << "es_ES"
+                                                 << "12.345,50";
     }
     void format() {
         QFETCH(double, value);
@@ -73,6 +84,23 @@ private Q_SLOTS:
         NumberFormatter formatter;
         QVERIFY(!formatter.format(std::numeric_limits<double>::quiet_NaN()).isEmpty());
         QVERIFY(!formatter.format(std::numeric_limits<double>::infinity()).isEmpty());
+    }
+
+    // The texts a price shows for values that are not numbers.
+    void nonFiniteTexts_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << "NaN";
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "∞";
+        QTest::newRow("negative infinity") << -std::numeric_limits<double>::infinity() << "-∞";
+    }
+    void nonFiniteTexts() {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        NumberFormatter formatter;
+        formatter.setLocale(QLocale(QStringLiteral("en_US")));
+        QCOMPARE(formatter.format(value), expected);
+        QCOMPARE(formatter.format(float(value)), expected);
     }
 };
 

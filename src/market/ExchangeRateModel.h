@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The fiat rates table of the rate service (base USD): units of each currency per US dollar.
@@ -20,3 +21,7 @@ struct ExchangeRateModel {
     // Nothing when the text is not a JSON object.
     static std::optional<ExchangeRateModel> fromJsonText(const QByteArray &text);
 };
+
+// The answer of a rates request: an error, or the table (nothing when the body was not JSON).
+using RatesCompletion = std::function<void(const std::optional<QString> &error,
+                                           const std::optional<ExchangeRateModel> &model)>;

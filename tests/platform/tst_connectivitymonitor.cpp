@@ -3,6 +3,7 @@
 #include "platform/ServiceEndpoints.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkInformation>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -94,6 +95,64 @@ private Q_SLOTS:
         // A reachability change (or, without a backend, the periodic re-check) runs this.
         monitor->checkConnectivity();
         QTRY_COMPARE(up.count(), 1);
+    }
+
+    // An outage of the service at start (network up, so no reachability change follows) used to
+    // leave the program offline until a restart.
+    void outageAtStartRecoversWithoutReachabilityChange() {
+        m_service.setReply("/api/v3/ping", 500, "busy");
+        auto monitor = makeMonitor();
+        monitor->setFallbackInterval(std::chrono::hours(1));
+        monitor->setRetryIntervals(std::chrono::milliseconds(50), std::chrono::milliseconds(400));
+        QSignalSpy up(monitor.get(), &ConnectivityMonitor::connected);
+        QSignalSpy down(monitor.get(), &ConnectivityMonitor::disconnected);
+        monitor->startNotifier();
+        QTRY_COMPARE(down.count(), 1);
+        m_service.setProbeOnline(true);
+        QTRY_COMPARE(up.count(), 1);
+        QCOMPARE(down.count(), 1);
+        QVERIFY(!monitor->isRetryScheduled());
+    }
+
+    void retryIntervalDoublesWhileUnreachable() {
+        m_service.setProbeOnline(false);
+        auto monitor = makeMonitor();
+        monitor->setFallbackInterval(std::chrono::hours(1));
+        monitor->setRetryIntervals(std::chrono::milliseconds(20), std::chrono::milliseconds(80));
+        QSignalSpy down(monitor.get(), &ConnectivityMonitor::disconnected);
+        monitor->startNotifier();
+        QTRY_COMPARE(down.count(), 1);
+        QTRY_VERIFY(m_service.requestCount("/api/v3/ping") >= 4);
+        QTRY_COMPARE(monitor->nextRetryInterval(), std::chrono::milliseconds(80));
+        // Unchanged outcomes are not reported again.
+        QCOMPARE(down.count(), 1);
+    }
+
+    void connectedProgramDoesNotPoll() {
+        auto monitor = makeMonitor();
+        monitor->setFallbackInterval(std::chrono::hours(1));
+        monitor->setRetryIntervals(std::chrono::milliseconds(20), std::chrono::milliseconds(20));
+        QSignalSpy up(monitor.get(), &ConnectivityMonitor::connected);
+        monitor->startNotifier();
+        QTRY_COMPARE(up.count(), 1);
+        QVERIFY(!monitor->isRetryScheduled());
+        const int probes = m_service.requestCount("/api/v3/ping");
+        QTest::qWait(200);
+        QCOMPARE(m_service.requestCount("/api/v3/ping"), probes);
+    }
+
+    // A change of interface kind while online is a new outcome: the system's report of it must
+    // start a check.
+    void interfaceChangeStartsCheck() {
+        auto monitor = makeMonitor();
+        QSignalSpy up(monitor.get(), &ConnectivityMonitor::connected);
+        monitor->startNotifier();
+        QTRY_COMPARE(up.count(), 1);
+        QNetworkInformation *info = QNetworkInformation::instance();
+        QVERIFY2(info, "no reachability backend loaded");
+        const int probes = m_service.requestCount("/api/v3/ping");
+        Q_EMIT info->transportMediumChanged(QNetworkInformation::TransportMedium::WiFi);
+        QTRY_COMPARE(m_service.requestCount("/api/v3/ping"), probes + 1);
     }
 };
 

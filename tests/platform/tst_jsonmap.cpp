@@ -70,6 +70,27 @@ private Q_SLOTS:
         QVERIFY(!entry("null").float32("v"));
     }
 
+    // Numbers just above the largest float round to it; only from halfway to 2^128 on is the
+    // nearest float infinite.
+    void float32AtTheEdgeOfTheRange_data() {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<float>("expected");
+        const float largest = std::numeric_limits<float>::max();
+        const float infinity = std::numeric_limits<float>::infinity();
+        QTest::newRow("largest float") << QByteArray("3.4028234663852886e38") << largest;
+        QTest::newRow("its shortest form") << QByteArray("3.4028235e38") << largest;
+        QTest::newRow("negative shortest form") << QByteArray("-3.4028235e38") << -largest;
+        QTest::newRow("just below halfway") << QByteArray("3.4028235677973362e38") << largest;
+        QTest::newRow("halfway") << QByteArray("3.4028235677973366e38") << infinity;
+        QTest::newRow("smallest subnormal")
+            << QByteArray("1e-45") << std::numeric_limits<float>::denorm_min();
+    }
+    void float32AtTheEdgeOfTheRange() {
+        QFETCH(QByteArray, number);
+        QFETCH(float, expected);
+        QCOMPARE(*entry(number).float32("v"), expected);
+    }
+
     void dottedPaths() {
         const JsonMap json = *JsonMap::parseObject(
             R"({"a": {"b": [10, {"c": "deep"}]}, "x.y": 1, "sparkline_in_7d": {"price": [1, 2.5]}})");

@@ -3,6 +3,7 @@
 #include "feeds/Binance.h"
 #include "feeds/CoinbaseHttp.h"
 #include "feeds/ExchangeRate.h"
+#include "feeds/LivePriceSources.h"
 #include "market/Coin.h"
 #include "settings/SettingsKeys.h"
 
@@ -38,13 +39,9 @@ class TestDisplayPrice : public QObject {
     Q_OBJECT
 
 private:
-    Coin::PriceSources sources() {
-        Coin::PriceSources s;
-        s.binance = [this] { return m_binance.get(); };
-        s.coinbase = [this] { return m_coinbase.get(); };
-        s.rate = &ExchangeRate::rate;
-        s.clock = &m_clock;
-        return s;
+    LivePriceSources sources() const {
+        return LivePriceSources([this] { return m_binance.get(); },
+                                [this] { return m_coinbase.get(); }, &m_clock);
     }
 
     std::shared_ptr<Coin> makeCoin(const std::optional<QString> &symbol,
@@ -198,6 +195,14 @@ private Q_SLOTS:
         setRate(rate);
         const auto coin = makeCoin(symbol, currentPrice);
         QCOMPARE(coin->displayPrice(sources()), expected);
+    }
+
+    // Ages are measured on a monotonic clock: setting the wall clock back would keep a stale
+    // ticker fresh, and hold off reconnecting the stream, for the length of the jump.
+    void agesUseAMonotonicClock() {
+        QVERIFY(Clock::TimePoint::clock::is_steady);
+        const Clock::TimePoint before = Clock::system()->now();
+        QVERIFY(Clock::system()->now() >= before);
     }
 
     void otherCoinsTickersAreNotUsed() {

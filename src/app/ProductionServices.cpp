@@ -1,0 +1,97 @@
+#include "app/ProductionServices.h"
+
+#include "feeds/Binance.h"
+#include "feeds/CoinbaseHttp.h"
+#include "feeds/ExchangeRate.h"
+#include "feeds/LivePriceSources.h"
+#include "market/DataCenter.h"
+#include "platform/DefaultsStore.h"
+#include "platform/NetworkAccess.h"
+#include "platform/ServiceEndpoints.h"
+#include "platform/SharedInstance.h"
+#include "platform/dbus/SleepWatcher.h"
+#include "platform/desktop/ActivationMouseMonitor.h"
+#include "platform/desktop/DesktopUrlOpener.h"
+#include "platform/desktop/GlobalShortcuts.h"
+#include "platform/desktop/LoginItem.h"
+#include "platform/desktop/NamedImages.h"
+#include "platform/desktop/SystemStatusItem.h"
+#include "platform/desktop/TextMeasure.h"
+#include "platform/desktop/UsageReporting.h"
+#include "platform/xcb/XcbShortcutBackend.h"
+#include "settings/SettingsKeys.h"
+#include "settings/TickerSettings.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QGuiApplication>
+
+namespace {
+
+DataCenter::Services dataCenterServices() {
+    DataCenter::Services services;
+    services.network = NetworkAccess::shared();
+    services.marketDataUrl = ServiceEndpoints::coinGecko();
+    services.touchLiveFeed = [] { Binance::shared(); };
+    services.fetchFallbackTickers = [] { CoinbaseHttp::shared()->fetch(); };
+    services.fetchRates = [](RatesCompletion completion) {
+        ExchangeRate::fetch(std::move(completion));
+    };
+    return services;
+}
+
+Binance::Services liveFeedServices() {
+    Binance::Services services;
+    services.network = NetworkAccess::shared();
+    services.streamUrl = ServiceEndpoints::binanceStream();
+    services.apiUrl = ServiceEndpoints::binanceApi();
+    services.clock = Clock::system();
+    services.favoriteCoins = [] { return &DataCenter::shared()->favoriteCoins; };
+    return services;
+}
+
+} // namespace
+
+ProductionServices::ProductionServices()
+    : m_urlOpener(std::make_unique<DesktopUrlOpener>()) {
+    UrlOpener::setShared(m_urlOpener.get());
+    SettingsKeys::registerAll();
+    // The process-wide instances live as long as the process: nothing owns them.
+    SharedInstance<DataCenter>::setMaker([] { return new DataCenter(dataCenterServices()); });
+    SharedInstance<Binance>::setMaker([] { return new Binance(liveFeedServices()); });
+    SharedInstance<CoinbaseHttp>::setMaker(
+        [] { return new CoinbaseHttp(NetworkAccess::shared(), ServiceEndpoints::coinbaseApi()); });
+    SharedInstance<ExchangeRate>::setMaker([] {
+        return new ExchangeRate(NetworkAccess::shared(), ServiceEndpoints::exchangeRates());
+    });
+}
+
+ProductionServices::~ProductionServices() {
+    UrlOpener::setShared(nullptr);
+}
+
+AppDelegate::Services ProductionServices::appDelegateServices() const {
+    AppDelegate::Services services;
+    services.dataCenter = DataCenter::shared();
+    services.tickerSettings = TickerSettings::shared();
+    services.urlOpener = m_urlOpener.get();
+    services.priceSources = std::make_unique<LivePriceSources>(
+        [] { return Binance::shared(); }, [] { return CoinbaseHttp::shared(); });
+    services.statusItem = std::make_unique<SystemStatusItem>(
+        QDBusConnection::sessionBus(), QStringLiteral("quillmore"), NamedImages::applicationIcon(),
+        QCoreApplication::translate("AppDelegate", "Open Quillmore"));
+    services.mouseMonitor = std::make_unique<ActivationMouseMonitor>();
+    std::unique_ptr<ShortcutBackend> backend;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        backend = std::make_unique<XcbShortcutBackend>();
+    else
+        backend = std::make_unique<NoShortcutBackend>();
+    services.shortcuts =
+        std::make_unique<GlobalShortcuts>(DefaultsStore::standard(), std::move(backend));
+    services.loginItem = std::make_unique<LoginItem>();
+    services.usageReporting = std::make_unique<LocalUsageReporting>();
+    services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::systemBus());
+    services.measureTitle = [](const QString &title) { return TextMeasure::titleWidth(title); };
+    services.review = AppReview::defaultEnvironment();
+    return services;
+}

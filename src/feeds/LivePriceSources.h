@@ -1,0 +1,31 @@
+#pragma once
+
+#include "market/PriceSources.h"
+
+#include <functional>
+
+class Binance;
+class CoinbaseHttp;
+
+// The program's price sources: the exchange stream's basket, the fallback feed's tickers, the
+// rates client's last answer and a clock. The feeds are looked up on every read, so a feed made
+// on first use exists from the first read on.
+class LivePriceSources final : public PriceSources {
+public:
+    LivePriceSources(std::function<const Binance *()> liveFeed,
+                     std::function<const CoinbaseHttp *()> fallbackFeed,
+                     const Clock *clock = Clock::system());
+
+    std::optional<TimedPrice> liveTicker(const QString &symbol) const override;
+    std::optional<TimedPrice> fallbackTicker(const QString &symbol) const override;
+    float rate() const override;
+    // "$" until rates with a "success" member are held, then the locale's symbol for the
+    // "fiat_currency" setting (possibly empty).
+    QString currencySign() const override;
+    Clock::TimePoint now() const override;
+
+private:
+    std::function<const Binance *()> m_liveFeed;
+    std::function<const CoinbaseHttp *()> m_fallbackFeed;
+    const Clock *m_clock;
+};

@@ -1,8 +1,0 @@
-add_qt_test(tst_settingskeys SOURCES core/tst_settingskeys.cpp)
-add_qt_test(tst_published SOURCES core/tst_published.cpp)
-add_qt_test(tst_jsonmap SOURCES core/tst_jsonmap.cpp)
-add_qt_test(tst_numberformatter SOURCES core/tst_numberformatter.cpp)
-add_qt_test(tst_httpclient SOURCES core/tst_httpclient.cpp)
-add_qt_test(tst_connectivitymonitor SOURCES core/tst_connectivitymonitor.cpp)
-add_qt_test(tst_coin SOURCES core/tst_coin.cpp)
-add_qt_test(tst_datacenter SOURCES core/tst_datacenter.cpp)

@@ -1,0 +1,166 @@
+#include "LogCapture.h"
+#include "TestEnvironment.h"
+#include "platform/DefaultsStore.h"
+#include "settings/SettingsKeys.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// The nine settings keys, by position, for a table.
+const AnySettingsKey &settingsKey(int index) {
+    switch (index) {
+    case 0:
+        return SettingsKeys::showDollarPrefix();
+    case 1:
+        return SettingsKeys::showSymbolPrefix();
+    case 2:
+        return SettingsKeys::showPercentageSuffix();
+    case 3:
+        return SettingsKeys::showSparkline();
+    case 4:
+        return SettingsKeys::updateFrequency();
+    case 5:
+        return SettingsKeys::launchWhenLogin();
+    case 6:
+        return SettingsKeys::fiatCurrency();
+    case 7:
+        return SettingsKeys::favoriteCoins();
+    default:
+        return SettingsKeys::statusbarIds();
+    }
+}
+
+} // namespace
+
+class TestDefaultsStore : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString path() const { return m_dir.filePath(QStringLiteral("store.conf")); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        TestEnvironment::isolateSettings();
+        QVERIFY(m_dir.isValid());
+    }
+    void init() {
+        QFile::remove(path());
+        TestEnvironment::resetStandardStore();
+    }
+
+    // What a later start reads: a second store on the same file, not the writer's memory.
+    void everyValueTypeReadsBackFromTheFile_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("true") << QVariant(true);
+        QTest::newRow("false") << QVariant(false);
+        QTest::newRow("integer") << QVariant(qlonglong(600));
+        QTest::newRow("negative integer") << QVariant(std::numeric_limits<qlonglong>::min());
+        QTest::newRow("text") << QVariant(QStringLiteral("EUR"));
+        QTest::newRow("text with blanks")
+            << QVariant(QStringLiteral("  blanks before, between and after  "));
+        QTest::newRow("text with line breaks and signs")
+            << QVariant(QStringLiteral("a=b \n\"c\"\r\t%20 #x"));
+        QTest::newRow("non-ASCII text")
+            << QVariant(QStringLiteral("Zürich € 日本 🙅‍♂️ "));
+        QTest::newRow("empty text") << QVariant(QString());
+        QTest::newRow("empty list") << QVariant(QStringList());
+        QTest::newRow("list") << QVariant(QStringList{"a,b", "", " c ", "ü"});
+        QTest::newRow("data") << QVariant(QByteArray("{\"object\":\x01\xff}"));
+    }
+    void everyValueTypeReadsBackFromTheFile() {
+        QFETCH(QVariant, value);
+        DefaultsStore writer(path());
+        writer.setValue(QStringLiteral("key with = and blank"), value);
+        writer.setValue(QStringLiteral("other"), true);
+        const DefaultsStore reader(path());
+        const QVariant read = reader.storedValue(QStringLiteral("key with = and blank"));
+        QCOMPARE(read.typeId(), value.typeId());
+        QCOMPARE(read, value);
+        QCOMPARE(reader.keys(), (QStringList{"key with = and blank", "other"}));
+    }
+
+    // A misspelt key text would leave the user's stored choice unread.
+    void storedNamesOfTheNineKeys_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        const char *names[] = {"show_$_prefix",  "show_symbol_prefix", "show_percentage_suffix",
+                               "show_sparkline", "update_frequency",   "launch_at_login",
+                               "fiat_currency",  "favorite_coins",     "statusbar_ids"};
+        for (int i = 0; i < 9; ++i)
+            QTest::newRow(names[i]) << i << QString::fromLatin1(names[i]);
+    }
+    void storedNamesOfTheNineKeys() {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        const AnySettingsKey &key = settingsKey(index);
+        QCOMPARE(key.name(), name);
+        QCOMPARE(key.store(), DefaultsStore::standard());
+        // The default is registered under that text too.
+        QVERIFY(DefaultsStore::standard()->registeredDefault(name).isValid());
+    }
+
+    // Lines written by a later version or by hand used to vanish at the next write, silently.
+    void undecodableLinesAreKeptAndLoggedOnce() {
+        const QByteArray future = "future_setting=z:whatever it means";
+        const QByteArray broken = "show_sparkline=b:perhaps";
+        const QByteArray noValue = "just some words";
+        writeFile(path(), future + "\n" + broken + "\nAppReviewLaunches=i:3\n" + noValue +
+                              "\nfiat_currency=s:CHF  \n");
+        LogCapture log;
+        DefaultsStore store(path());
+        QCOMPARE(log.lines().size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(
+                log.lines().at(i).endsWith(QString::fromUtf8(QList{future, broken, noValue}[i])),
+                qPrintable(log.lines().at(i)));
+        QCOMPARE(store.storedValue(QStringLiteral("fiat_currency")), QVariant("CHF  "));
+        QVERIFY(!store.contains(QStringLiteral("show_sparkline")));
+
+        store.setValue(QStringLiteral("AppReviewLaunches"), qlonglong(4));
+        store.setValue(QStringLiteral("AppReviewLaunches"), qlonglong(5));
+        QCOMPARE(log.lines().size(), 3);
+        const QByteArray written = readFile(path());
+        QCOMPARE(written, future + "\n" + broken + "\nAppReviewLaunches=i:5\n" + noValue +
+                              "\nfiat_currency=s:CHF  \n");
+        const DefaultsStore reader(path());
+        QCOMPARE(reader.storedValue(QStringLiteral("AppReviewLaunches")), QVariant(qlonglong(5)));
+
+        // Writing the key of a line that did not decode replaces that line in place.
+        store.setValue(QStringLiteral("show_sparkline"), true);
+        QCOMPARE(readFile(path()), future + "\nshow_sparkline=b:true\nAppReviewLaunches=i:5\n" +
+                                       noValue + "\nfiat_currency=s:CHF  \n");
+    }
+
+    void changeByAnotherProcessIsKept() {
+        DefaultsStore store(path());
+        store.setValue(QStringLiteral("mine"), true);
+        {
+            DefaultsStore other(path());
+            other.setValue(QStringLiteral("theirs"), QStringLiteral("kept"));
+        }
+        store.setValue(QStringLiteral("mine"), false);
+        const DefaultsStore reader(path());
+        QCOMPARE(reader.storedValue(QStringLiteral("theirs")), QVariant("kept"));
+        QCOMPARE(reader.storedValue(QStringLiteral("mine")), QVariant(false));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDefaultsStore)
+#include "tst_defaultsstore.moc"

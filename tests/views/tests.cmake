@@ -1,0 +1,1 @@
+add_qt_test(tst_refreshcoalescer SOURCES views/tst_refreshcoalescer.cpp LIBRARIES quillmore_ui)
