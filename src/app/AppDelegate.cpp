@@ -14,6 +14,9 @@
 #include "platform/desktop/UsageReporting.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
+#include "views/PopoverView.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -28,7 +31,8 @@ const SettingsKey<QString> &usageReportingSecret() {
 AppDelegate::AppDelegate(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_popover(std::make_unique<PopoverWindow>()) {
+    , m_popover(std::make_unique<PopoverWindow>())
+    , m_shareActions(m_services.urlOpener, m_services.notifications.get()) {
     Q_ASSERT(m_services.dataCenter);
     Q_ASSERT(m_services.tickerSettings);
     Q_ASSERT(m_services.urlOpener);
@@ -94,8 +98,26 @@ void AppDelegate::startUsageReporting() {
 void AppDelegate::setupPopover() {
     m_popover->setContentSize(QSize(400, 600));
     m_popover->setBehavior(PopoverWindow::Behavior::Transient);
-    m_popover->setContentViewController(new PopoverViewController(
-        m_services.dataCenter, m_services.priceSources.get(), m_services.tickerSettings));
+    PopoverView::Context context;
+    context.images = m_services.images.get();
+    context.urlOpener = m_services.urlOpener;
+    PopoverView::Actions &actions = context.actions;
+    actions.openPreferences = [this] {
+        QWidget *window = settingsWindowController();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    };
+    actions.rateApp = [this] { m_shareActions.rateApp(); };
+    actions.copyShareLink = [this] { m_shareActions.copyShareLink(); };
+    actions.shareViaEmail = [this] { m_shareActions.shareViaEmail(); };
+    actions.shareOnTwitter = [this] { m_shareActions.shareOnTwitter(); };
+    actions.shareOnFacebook = [this] { m_shareActions.shareOnFacebook(); };
+    actions.closePopover = [this] { closePopover(); };
+    actions.quit = [] { QCoreApplication::quit(); };
+    m_popover->setContentViewController(
+        new PopoverViewController(m_services.dataCenter, m_services.priceSources.get(),
+                                  m_services.tickerSettings, std::move(context)));
 
     // The monitor is a member: it goes before this object does.
     m_eventMonitor = std::make_unique<EventMonitor>(

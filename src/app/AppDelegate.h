@@ -1,12 +1,15 @@
 #pragma once
 
 #include "app/AppReview.h"
+#include "app/ShareActions.h"
 #include "market/DataCenter.h"
 #include "market/PriceSources.h"
 #include "platform/Cancellable.h"
+#include "platform/dbus/DesktopNotifications.h"
 #include "platform/dbus/SleepWatcher.h"
 #include "platform/desktop/GlobalMouseMonitor.h"
 #include "platform/desktop/GlobalShortcuts.h"
+#include "platform/desktop/ImageLoader.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/StatusItem.h"
 #include "platform/desktop/UsageReporting.h"
@@ -49,6 +52,9 @@ public:
         // The title's width.
         std::function<double(const QString &)> measureTitle;
         AppReview::Environment review;
+        // Optional: the popup's logos, and the notification of a copied link.
+        std::unique_ptr<ImageLoader> images;
+        std::unique_ptr<DesktopNotifications> notifications;
     };
 
     explicit AppDelegate(Services services, QObject *parent = nullptr);
@@ -93,6 +99,7 @@ private:
     std::unique_ptr<PopoverWindow> m_popover;
     std::unique_ptr<EventMonitor> m_eventMonitor;
     std::unique_ptr<QWidget> m_settingsWindowController;
+    ShareActions m_shareActions;
     Cancellable m_statusbarPrice;
     Cancellable m_statusbarSettings;
     Cancellable m_networkCancellable;

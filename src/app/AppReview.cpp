@@ -1,6 +1,7 @@
 #include "app/AppReview.h"
 
 #include "app/Bundle.h"
+#include "app/ProductLinks.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Log.h"
 #include "platform/SettingsKey.h"
@@ -28,8 +29,7 @@ AppReview::Environment AppReview::defaultEnvironment() {
 }
 
 QUrl AppReview::reviewPage() {
-    // Replaced by the product's real review address once it has one.
-    return QUrl(QStringLiteral("https://quillmore.example/review"));
+    return ProductLinks::reviewPage();
 }
 
 AppReview::AppReview(qint64 minLaunches, qint64 minDays, Environment environment)

@@ -8,10 +8,11 @@
 #include <QVBoxLayout>
 
 PopoverViewController::PopoverViewController(DataCenter *dataCenter, const PriceSources *prices,
-                                             TickerSettings *settings, QWidget *parent)
+                                             TickerSettings *settings, PopoverView::Context context,
+                                             QWidget *parent)
     : QWidget(parent)
     , m_dataCenter(dataCenter)
-    , m_view(new PopoverView(dataCenter, prices, settings, this)) {
+    , m_view(new PopoverView(dataCenter, prices, settings, std::move(context), this)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

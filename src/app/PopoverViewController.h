@@ -1,9 +1,10 @@
 #pragma once
 
+#include "views/PopoverView.h"
+
 #include <QWidget>
 
 class DataCenter;
-class PopoverView;
 class PriceSources;
 class TickerSettings;
 
@@ -14,7 +15,8 @@ class PopoverViewController final : public QWidget {
 
 public:
     PopoverViewController(DataCenter *dataCenter, const PriceSources *prices,
-                          TickerSettings *settings, QWidget *parent = nullptr);
+                          TickerSettings *settings, PopoverView::Context context = {},
+                          QWidget *parent = nullptr);
     ~PopoverViewController() override;
 
     PopoverView *rootView() const { return m_view; }

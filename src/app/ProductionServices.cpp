@@ -9,10 +9,12 @@
 #include "platform/NetworkAccess.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/SharedInstance.h"
+#include "platform/dbus/DesktopNotifications.h"
 #include "platform/dbus/SleepWatcher.h"
-#include "platform/desktop/ActivationMouseMonitor.h"
+#include "platform/desktop/OutsideClickMonitor.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/GlobalShortcuts.h"
+#include "platform/desktop/ImageLoader.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/SystemStatusItem.h"
@@ -80,7 +82,7 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.statusItem = std::make_unique<SystemStatusItem>(
         QDBusConnection::sessionBus(), QStringLiteral("quillmore"), NamedImages::applicationIcon(),
         QCoreApplication::translate("AppDelegate", "Open Quillmore"));
-    services.mouseMonitor = std::make_unique<ActivationMouseMonitor>();
+    services.mouseMonitor = std::make_unique<OutsideClickMonitor>();
     std::unique_ptr<ShortcutBackend> backend;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         backend = std::make_unique<XcbShortcutBackend>();
@@ -93,5 +95,8 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::systemBus());
     services.measureTitle = [](const QString &title) { return TextMeasure::titleWidth(title); };
     services.review = AppReview::defaultEnvironment();
+    services.images = std::make_unique<ImageLoader>(NetworkAccess::shared(),
+                                                    ImageLoader::defaultCacheDirectory());
+    services.notifications = std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus());
     return services;
 }

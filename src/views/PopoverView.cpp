@@ -1,10 +1,387 @@
 #include "views/PopoverView.h"
 
+#include "market/DataCenter.h"
+#include "market/MarketLists.h"
+#include "platform/Log.h"
+#include "platform/UrlOpener.h"
+#include "platform/desktop/ImageLoader.h"
+#include "platform/desktop/NamedImages.h"
+#include "settings/SettingsKeys.h"
+#include "settings/TickerSettings.h"
+#include "views/CoinRowDelegate.h"
+#include "views/FavoritesListView.h"
+#include "views/FavoritesModel.h"
+#include "views/ListMove.h"
+#include "views/NotificationView.h"
+#include "views/RefreshCoalescer.h"
+#include "views/SearchResultsDelegate.h"
+#include "views/SearchResultsModel.h"
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPropertyAnimation>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int headerMargin = 15;
+constexpr int iconPixels = 15;
+constexpr int moreButtonMaxWidth = 20;
+constexpr int transitionMs = 200;
+
+QIcon namedIcon(const QString &name) {
+    return NamedImages::image(name).value_or(QIcon());
+}
+} // namespace
+
 PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
-                         TickerSettings *settings, QWidget *parent)
+                         TickerSettings *settings, Context context, QWidget *parent)
     : QWidget(parent)
     , m_dataCenter(dataCenter)
     , m_prices(prices)
-    , m_settings(settings) {
-    setMinimumSize(400, 600);
+    , m_settings(settings)
+    , m_context(std::move(context)) {
+    setMinimumSize(contentWidth, contentHeight);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *header = new QWidget(this);
+    layout->addWidget(header);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(headerMargin, headerMargin, headerMargin, 0);
+
+    m_searchButton = new QToolButton(header);
+    m_searchButton->setAutoRaise(true);
+    m_searchButton->setIconSize({iconPixels, iconPixels});
+    m_searchButton->setFocusPolicy(Qt::TabFocus);
+    connect(m_searchButton, &QToolButton::clicked, this, &PopoverView::toggleSearch);
+    headerLayout->addWidget(m_searchButton, 0, Qt::AlignVCenter);
+
+    m_title = new QLabel(tr("Quillmore"), header);
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(14);
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    m_title->setAlignment(Qt::AlignCenter);
+    headerLayout->addWidget(m_title, 1);
+
+    m_moreMenu = new QMenu(this);
+    connect(m_moreMenu, &QMenu::aboutToShow, this, &PopoverView::rebuildMoreMenu);
+    m_moreButton = new QToolButton(header);
+    m_moreButton->setAutoRaise(true);
+    m_moreButton->setIcon(namedIcon(QStringLiteral("ellipsis")));
+    m_moreButton->setIconSize({iconPixels, iconPixels});
+    m_moreButton->setMaximumWidth(moreButtonMaxWidth);
+    m_moreButton->setPopupMode(QToolButton::InstantPopup);
+    m_moreButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    m_moreButton->setMenu(m_moreMenu);
+    m_moreButton->setAccessibleName(tr("Menu"));
+    headerLayout->addWidget(m_moreButton, 0, Qt::AlignVCenter | Qt::AlignRight);
+
+    m_searchField = new QLineEdit(header);
+    m_searchField->setClearButtonEnabled(true);
+    m_searchBar = m_searchField;
+    headerLayout->addWidget(m_searchBar, 1);
+    connect(m_searchField, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_dataCenter->setSearchText(text); });
+    m_searchText = m_dataCenter->search_text.subscribe([this](const QString &text) {
+        if (m_searchField && m_searchField->text() != text)
+            m_searchField->setText(text);
+    });
+
+    m_banner = new NotificationView(offlineMessage(), this);
+    m_banner->setMinimumHeight(0);
+    m_banner->setMaximumHeight(0);
+    m_banner->hide();
+    layout->addSpacing(0);
+    layout->addWidget(m_banner);
+
+    m_lists = new QStackedWidget(this);
+    layout->addWidget(m_lists, 1);
+
+    m_favorites = new FavoritesModel(dataCenter, m_prices, this);
+    m_favoritesView = new FavoritesListView(m_lists);
+    m_favoritesView->setModel(m_favorites);
+    m_favoritesView->setItemDelegate(new CoinRowDelegate(
+        m_prices, m_context.images, [] { return SettingsKeys::showSparkline().value(); },
+        m_favoritesView));
+    m_favoritesView->setMoveHandler(
+        [this](const QList<int> &offsets, int destination) { move(offsets, destination); });
+    m_favoritesView->setMenuHandler(
+        [this](const QModelIndex &index, const QPoint &at) { showContextMenu(index, at); });
+    m_favoritesView->setAccessibleName(tr("Favorites"));
+    m_lists->addWidget(m_favoritesView);
+
+    m_searchResults = new SearchResultsModel(dataCenter, this);
+    m_searchView = new QListView(m_lists);
+    m_searchView->setFrameShape(QFrame::NoFrame);
+    m_searchView->setUniformItemSizes(true);
+    m_searchView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_searchView->setModel(m_searchResults);
+    m_searchView->setItemDelegate(new SearchResultsDelegate(m_searchView));
+    m_searchView->setAccessibleName(tr("Search results"));
+    m_lists->addWidget(m_searchView);
+
+    if (m_context.images) {
+        connect(m_context.images, &ImageLoader::finished, this,
+                [this] { m_favoritesView->viewport()->update(); });
+    }
+    m_sparklineSetting = SettingsKeys::showSparkline().subscribe(
+        [this](bool) { m_favoritesView->viewport()->update(); });
+
+    m_network = m_dataCenter->netwoarkAvailable.subscribe(
+        [this](bool available) { setBannerShown(!available); });
+
+    m_headerRefresh = new RefreshCoalescer([this] { updateHeader(); }, this);
+    m_headerRefresh->watch(dataCenter, &DataCenter::objectWillChange);
+    if (m_settings)
+        m_headerRefresh->watch(m_settings, &TickerSettings::objectWillChange);
+
+    updateHeader();
+}
+
+PopoverView::~PopoverView() = default;
+
+QString PopoverView::offlineMessage() {
+    // Shown as written: not looked up for translation.
+    return QStringLiteral("Unable to connect CoinGecko 🙅 📶");
+}
+
+QString PopoverView::searchPlaceholder(qsizetype catalogueSize) {
+    const QString text = QStringLiteral("Search a ticker from %1 tokens!").arg(catalogueSize);
+    return QCoreApplication::translate("PopoverView", text.toUtf8().constData());
+}
+
+void PopoverView::updateHeader() {
+    m_searchButton->setIcon(
+        namedIcon(m_showSearch ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("plus")));
+    m_searchButton->setAccessibleName(m_showSearch ? tr("Back") : tr("Search"));
+    m_title->setVisible(!m_showSearch);
+    m_moreButton->setVisible(!m_showSearch);
+    m_searchBar->setVisible(m_showSearch);
+    if (m_searchField)
+        m_searchField->setPlaceholderText(searchPlaceholder(coinList().size()));
+    m_lists->setCurrentWidget(m_showSearch ? static_cast<QWidget *>(m_searchView)
+                                           : static_cast<QWidget *>(m_favoritesView));
+}
+
+void PopoverView::toggleSearch() {
+    m_showSearch = !m_showSearch;
+    if (!m_showSearch)
+        m_dataCenter->setSearchText(QString());
+    updateHeader();
+    if (m_showSearch)
+        m_searchBar->setFocus(Qt::OtherFocusReason);
+    else
+        fadeInFavorites();
+}
+
+void PopoverView::fadeInFavorites() {
+    auto *effect = new QGraphicsOpacityEffect(m_favoritesView);
+    m_favoritesView->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setDuration(transitionMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QPropertyAnimation::finished, m_favoritesView,
+            [view = m_favoritesView] { view->setGraphicsEffect(nullptr); });
+    fade->start();
+}
+
+void PopoverView::setBannerShown(bool shown) {
+    if (shown == m_bannerShown)
+        return;
+    m_bannerShown = shown;
+    if (m_bannerAnimation)
+        m_bannerAnimation->stop();
+    // The banner slides: its height grows from nothing to the strip's height, or back.
+    auto *slide = new QPropertyAnimation(m_banner, "maximumHeight", this);
+    m_bannerAnimation = slide;
+    slide->setDuration(transitionMs);
+    slide->setStartValue(m_banner->isVisible() ? m_banner->height() : 0);
+    slide->setEndValue(shown ? NotificationView::stripHeight : 0);
+    if (shown)
+        m_banner->show();
+    connect(slide, &QPropertyAnimation::finished, this, [this, shown] {
+        if (!shown)
+            m_banner->hide();
+    });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PopoverView::rebuildMoreMenu() {
+    m_moreMenu->clear();
+    delete m_recommendMenu;
+
+    m_moreMenu->addAction(tr("Preference"), this, &PopoverView::openPreferences);
+    if (m_settings) {
+        if (const std::optional<Exchange> exchange = m_settings->preferredExchange()) {
+            const QString name = exchange->name.value_or(exchange->id.value_or(QString()));
+            m_moreMenu->addAction(tr("Open %1").arg(name), this,
+                                  &PopoverView::openPreferredExchange);
+        }
+    }
+    m_moreMenu->addSeparator();
+    m_moreMenu->addAction(tr("Rate the App 🤩"), this, [this] {
+        if (m_context.actions.rateApp)
+            m_context.actions.rateApp();
+    });
+    m_moreMenu->addAction(tr("Copy the Link"), this, &PopoverView::copyLink);
+    m_recommendMenu = m_moreMenu->addMenu(tr("Recommend"));
+    const auto share = [this](const std::function<void()> &action) {
+        return [action] {
+            if (action)
+                action();
+        };
+    };
+    m_recommendMenu->addAction(tr("Share via Email"), this, share(m_context.actions.shareViaEmail));
+    m_recommendMenu->addAction(tr("Share on Twitter"), this,
+                               share(m_context.actions.shareOnTwitter));
+    m_recommendMenu->addAction(tr("Share on Facebook"), this,
+                               share(m_context.actions.shareOnFacebook));
+    m_moreMenu->addSeparator();
+    m_moreMenu->addAction(tr("Quit"), this, &PopoverView::quit);
+}
+
+QMenu *PopoverView::moreMenu() {
+    rebuildMoreMenu();
+    return m_moreMenu;
+}
+
+void PopoverView::openPreferences() {
+    if (m_context.actions.openPreferences)
+        m_context.actions.openPreferences();
+}
+
+void PopoverView::openPreferredExchange() {
+    const std::optional<Exchange> exchange =
+        m_settings ? m_settings->preferredExchange() : std::nullopt;
+    Log::debug(QStringLiteral("Jump to exchange"));
+    if (exchange && m_context.urlOpener)
+        exchange->open(m_context.urlOpener);
+}
+
+void PopoverView::copyLink() {
+    if (m_context.actions.copyShareLink)
+        m_context.actions.copyShareLink();
+    if (m_context.actions.closePopover)
+        m_context.actions.closePopover();
+}
+
+void PopoverView::quit() {
+    if (m_context.actions.quit)
+        m_context.actions.quit();
+    else
+        QCoreApplication::exit(0);
+}
+
+std::unique_ptr<QMenu> PopoverView::contextMenu(const CoinPtr &coin) const {
+    auto menu = std::make_unique<QMenu>();
+    if (!coin)
+        return menu;
+    const CoinMap &pinned = m_dataCenter->statusbar_coins();
+    const bool isPinned = coin->id && pinned.contains(*coin->id);
+    // The last pinned coin cannot be unpinned here.
+    if (!(isPinned && pinned.size() == 1)) {
+        menu->addAction(isPinned ? tr("Unpin! ") : tr("Pin! 👆"), menu.get(),
+                        [dataCenter = m_dataCenter, coin] { dataCenter->toggleStatusBar(coin); });
+    }
+    menu->addAction(tr("About") + QLatin1Char(' ') + coin->symbol.value_or(QString()).toUpper(),
+                    menu.get(), [this, coin] { showAboutToken(coin); });
+    menu->addSeparator();
+    menu->addAction(namedIcon(QStringLiteral("arrow.up.to.line")), tr("Move to top"), menu.get(),
+                    [dataCenter = m_dataCenter, coin] { dataCenter->moveToTop(coin); });
+    menu->addAction(namedIcon(QStringLiteral("arrow.up.right")), tr("View on TradingView"),
+                    menu.get(), [this, coin] { openTradingView(coin); });
+    menu->addSeparator();
+    if (m_dataCenter->favoriteCoins().size() >= 2) {
+        menu->addAction(namedIcon(QStringLiteral("heart.slash")), tr("Remove from List"),
+                        menu.get(),
+                        [dataCenter = m_dataCenter, coin] { dataCenter->removeFavorite(coin); });
+    }
+    return menu;
+}
+
+void PopoverView::showContextMenu(const QModelIndex &index, const QPoint &globalPos) {
+    const CoinPtr coin = m_favorites->coin(index.row());
+    if (!coin)
+        return;
+    const std::unique_ptr<QMenu> menu = contextMenu(coin);
+    menu->exec(globalPos);
+}
+
+void PopoverView::move(const QList<int> &fromOffsets, int toOffset) {
+    const QStringList ids = SettingsKeys::favoriteCoins().value();
+    const QList<CoinPtr> coins = m_dataCenter->favoriteCoins();
+    const QList<CoinPtr> movedCoins = ListMove::moved(coins, fromOffsets, toOffset);
+    m_dataCenter->favoriteCoins.set(movedCoins);
+
+    QStringList movedIds;
+    if (ids.size() == coins.size()) {
+        movedIds = ListMove::moved(ids, fromOffsets, toOffset);
+    } else {
+        // The list and the stored ids disagree: the ids follow the coins' new order, and ids
+        // without a coin keep going after them, so that no favourite is lost.
+        for (const CoinPtr &coin : movedCoins) {
+            if (coin && coin->id && ids.contains(*coin->id) && !movedIds.contains(*coin->id))
+                movedIds.append(*coin->id);
+        }
+        for (const QString &id : ids) {
+            if (!movedIds.contains(id))
+                movedIds.append(id);
+        }
+    }
+    SettingsKeys::favoriteCoins().setValue(movedIds);
+    Log::plain(Log::quotedList(movedIds));
+}
+
+std::optional<QUrl> PopoverView::tradingViewLink(const Coin &coin) {
+    if (!coin.symbol)
+        return std::nullopt;
+    const QUrl url(QStringLiteral("https://www.tradingview.com/chart?symbol=") + *coin.symbol +
+                       QStringLiteral("usdt"),
+                   QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+void PopoverView::openTradingView(const CoinPtr &coin) const {
+    if (!coin)
+        return;
+    if (const std::optional<QUrl> url = tradingViewLink(*coin); url && m_context.urlOpener)
+        m_context.urlOpener->open(*url);
+}
+
+void PopoverView::showAboutToken(const CoinPtr &coin) const {
+    if (coin && m_context.actions.showAboutToken)
+        m_context.actions.showAboutToken(coin);
+}
+
+void PopoverView::setSearchBar(QWidget *bar) {
+    if (!bar || bar == m_searchBar)
+        return;
+    auto *headerLayout = m_searchBar->parentWidget()->layout();
+    headerLayout->replaceWidget(m_searchBar, bar);
+    bar->setParent(m_searchBar->parentWidget());
+    if (m_searchBar == m_searchField)
+        m_searchField = nullptr;
+    m_searchText.cancel();
+    delete m_searchBar;
+    m_searchBar = bar;
+    updateHeader();
+}
+
+void PopoverView::setSearchRowDelegate(QAbstractItemDelegate *delegate) {
+    QAbstractItemDelegate *old = m_searchView->itemDelegate();
+    delegate->setParent(m_searchView);
+    m_searchView->setItemDelegate(delegate);
+    delete old;
 }

@@ -1,24 +1,150 @@
 #pragma once
 
+#include "market/Coin.h"
+#include "platform/Cancellable.h"
+
+#include <QList>
+#include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
-class DataCenter;
-class PriceSources;
-class TickerSettings;
+#include <functional>
+#include <memory>
+#include <optional>
 
-// The popup's root view. For now an empty 400 x 600 area: the favourites list, search and menus
-// come with the popover's own work.
+class DataCenter;
+class FavoritesListView;
+class FavoritesModel;
+class ImageLoader;
+class NotificationView;
+class PriceSources;
+class RefreshCoalescer;
+class QAbstractItemDelegate;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPropertyAnimation;
+class QStackedWidget;
+class QToolButton;
+class SearchResultsModel;
+class TickerSettings;
+class UrlOpener;
+
+// What the popup asks the application to do; the application wires them.
+struct PopoverActions {
+    std::function<void()> openPreferences;
+    std::function<void()> rateApp;
+    std::function<void()> copyShareLink;
+    std::function<void()> shareViaEmail;
+    std::function<void()> shareOnTwitter;
+    std::function<void()> shareOnFacebook;
+    std::function<void()> closePopover;
+    // Ends the program; without one the event loop is left.
+    std::function<void()> quit;
+    // The coin-detail window for a coin.
+    std::function<void(const CoinPtr &coin)> showAboutToken;
+};
+
+// What the popup loads images and opens links through, and its actions.
+struct PopoverContext {
+    ImageLoader *images = nullptr;
+    UrlOpener *urlOpener = nullptr;
+    PopoverActions actions;
+};
+
+// The popup's root view: the header (search toggle, title and menu, or the search field), the
+// offline banner while the market-data service cannot be reached, and the favourites list or the
+// search results. Built once and kept for the life of the process.
 class PopoverView final : public QWidget {
     Q_OBJECT
 
 public:
-    PopoverView(DataCenter *dataCenter, const PriceSources *prices, TickerSettings *settings,
-                QWidget *parent = nullptr);
+    using Actions = PopoverActions;
+    using Context = PopoverContext;
 
-    QSize sizeHint() const override { return {400, 600}; }
+    static constexpr int contentWidth = 400;
+    static constexpr int contentHeight = 600;
+
+    PopoverView(DataCenter *dataCenter, const PriceSources *prices, TickerSettings *settings,
+                Context context = {}, QWidget *parent = nullptr);
+    ~PopoverView() override;
+
+    QSize sizeHint() const override { return {contentWidth, contentHeight}; }
+
+    bool showSearch() const { return m_showSearch; }
+    // Switches between the favourites and the search; leaving the search empties the search text.
+    void toggleSearch();
+
+    // The more menu, built anew as each opening does.
+    QMenu *moreMenu();
+    // The context menu of a favourite's row, as a right click on the row shows it.
+    std::unique_ptr<QMenu> contextMenu(const CoinPtr &coin) const;
+
+    void openPreferences();
+    void openPreferredExchange();
+    void copyLink();
+    void quit();
+    // Moves the favourites at the offsets before the one at the destination, in the list and in
+    // the stored ids, and stores and logs the ids.
+    void move(const QList<int> &fromOffsets, int toOffset);
+    void openTradingView(const CoinPtr &coin) const;
+    void showAboutToken(const CoinPtr &coin) const;
+    // The chart page of a coin; nothing without a symbol.
+    static std::optional<QUrl> tradingViewLink(const Coin &coin);
+
+    // The banner's message and the search field's placeholder.
+    static QString offlineMessage();
+    static QString searchPlaceholder(qsizetype catalogueSize);
+
+    // Places for the search mode's own widgets: the search bar (replacing the plain field) and
+    // the search rows' delegate. The popup takes ownership.
+    void setSearchBar(QWidget *bar);
+    void setSearchRowDelegate(QAbstractItemDelegate *delegate);
+
+    // The parts, for tests and accessibility.
+    NotificationView *banner() const { return m_banner; }
+    bool isBannerShown() const { return m_bannerShown; }
+    FavoritesListView *favoritesView() const { return m_favoritesView; }
+    QListView *searchResultsView() const { return m_searchView; }
+    FavoritesModel *favoritesModel() const { return m_favorites; }
+    SearchResultsModel *searchResultsModel() const { return m_searchResults; }
+    QToolButton *searchButton() const { return m_searchButton; }
+    QToolButton *moreButton() const { return m_moreButton; }
+    QLineEdit *searchField() const { return m_searchField; }
+    QWidget *searchBar() const { return m_searchBar; }
 
 private:
+    void buildHeader();
+    void updateHeader();
+    void rebuildMoreMenu();
+    void setBannerShown(bool shown);
+    void showContextMenu(const QModelIndex &index, const QPoint &globalPos);
+    void fadeInFavorites();
+
     DataCenter *m_dataCenter;
     const PriceSources *m_prices;
     TickerSettings *m_settings;
+    Context m_context;
+    bool m_showSearch = false;
+    bool m_bannerShown = false;
+
+    QToolButton *m_searchButton = nullptr;
+    QLabel *m_title = nullptr;
+    QToolButton *m_moreButton = nullptr;
+    QMenu *m_moreMenu = nullptr;
+    QPointer<QMenu> m_recommendMenu;
+    QLineEdit *m_searchField = nullptr;
+    QWidget *m_searchBar = nullptr;
+    NotificationView *m_banner = nullptr;
+    QStackedWidget *m_lists = nullptr;
+    FavoritesListView *m_favoritesView = nullptr;
+    QListView *m_searchView = nullptr;
+    FavoritesModel *m_favorites = nullptr;
+    SearchResultsModel *m_searchResults = nullptr;
+    QPointer<QPropertyAnimation> m_bannerAnimation;
+    RefreshCoalescer *m_headerRefresh = nullptr;
+    Cancellable m_network;
+    Cancellable m_searchText;
+    Cancellable m_sparklineSetting;
 };

@@ -4,43 +4,54 @@
 // catalogue holds N generated entries after the named coins (for the memory figures).
 #include "CatalogueAnswer.h"
 #include "FakeHttpService.h"
+#include "FakeMarketData.h"
 #include "FakeStatusNotifierWatcher.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
+    // Gui for the logos it draws; no window is shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     FakeMarketService service;
     if (!service.start()) {
         QTextStream(stderr) << "Could not listen on 127.0.0.1\n";
         return 1;
     }
-    const QJsonArray coins{
-        QJsonObject{{"id", "bitcoin"},
-                    {"symbol", "btc"},
-                    {"name", "Bitcoin"},
-                    {"current_price", 64000.5},
-                    {"price_change_percentage_24h", 2.35}},
-        QJsonObject{{"id", "ethereum"},
-                    {"symbol", "eth"},
-                    {"name", "Ethereum"},
-                    {"current_price", 3200.25},
-                    {"price_change_percentage_24h", -0.4}},
+    serveDefaultFavorites(service);
+    // The catalogue: a few named coins with thumbnails on the fake service.
+    service.setReply(
+        QStringLiteral("/images/tether.png"),
+        FakeHttpService::Reply{200, tinyPng(QColor(38, 161, 123), 32, 32), "image/png"});
+    const auto thumb = [&service](const char *id) {
+        return service.baseUrl().toString() +
+               QStringLiteral("/images/%1.png").arg(QLatin1String(id));
     };
-    service.setMarkets(QJsonDocument(coins).toJson(QJsonDocument::Compact));
     QJsonArray catalogue{
-        QJsonObject{
-            {"id", "bitcoin"}, {"symbol", "BTC"}, {"name", "Bitcoin"}, {"market_cap_rank", 1}},
-        QJsonObject{
-            {"id", "ethereum"}, {"symbol", "ETH"}, {"name", "Ethereum"}, {"market_cap_rank", 2}},
-        QJsonObject{
-            {"id", "tether"}, {"symbol", "USDT"}, {"name", "Tether"}, {"market_cap_rank", 3}},
-        QJsonObject{
-            {"id", "dogecoin"}, {"symbol", "DOGE"}, {"name", "Dogecoin"}, {"market_cap_rank", 8}},
+        QJsonObject{{"id", "bitcoin"},
+                    {"symbol", "BTC"},
+                    {"name", "Bitcoin"},
+                    {"market_cap_rank", 1},
+                    {"thumb", thumb("bitcoin")}},
+        QJsonObject{{"id", "ethereum"},
+                    {"symbol", "ETH"},
+                    {"name", "Ethereum"},
+                    {"market_cap_rank", 2},
+                    {"thumb", thumb("ethereum")}},
+        QJsonObject{{"id", "tether"},
+                    {"symbol", "USDT"},
+                    {"name", "Tether"},
+                    {"market_cap_rank", 3},
+                    {"thumb", thumb("tether")}},
+        QJsonObject{{"id", "dogecoin"},
+                    {"symbol", "DOGE"},
+                    {"name", "Dogecoin"},
+                    {"market_cap_rank", 8},
+                    {"thumb", thumb("dogecoin")}},
     };
     const qsizetype catalogueOption = app.arguments().indexOf(QStringLiteral("--catalogue"));
     if (catalogueOption > 0 && catalogueOption + 1 < app.arguments().size()) {
@@ -55,19 +66,22 @@ int main(int argc, char *argv[]) {
     service.setReply(
         "/api/v3/search", 200,
         QJsonDocument(QJsonObject{{"coins", catalogue}}).toJson(QJsonDocument::Compact));
-    service.setReply("/api/v3/coins/bitcoin", 200, R"json({
+    service.setReply("/api/v3/coins/bitcoin", 200,
+                     QByteArray(R"json({
         "id": "bitcoin", "symbol": "btc", "name": "Bitcoin", "hashing_algorithm": "SHA-256",
         "categories": ["Cryptocurrency", "Layer 1 (L1)"],
         "description": {"en": "Bitcoin is the first <a href=\"https://bitcoin.org\">decentralized</a> digital currency.\r\n\r\nIt runs on a peer-to-peer network."},
         "links": {"homepage": ["https://bitcoin.org", "", ""], "twitter_screen_name": "bitcoin",
                   "facebook_username": "bitcoins", "subreddit_url": "https://www.reddit.com/r/Bitcoin/",
                   "repos_url": {"github": ["https://github.com/bitcoin/bitcoin"]}},
+        "image": {"large": "IMAGE"},
         "market_data": {"market_cap_rank": 1, "total_value_locked": null, "market_cap": {"usd": 1262345678901},
                         "fully_diluted_valuation": {"usd": 1350000000000},
                         "total_volume": {"usd": 35123456789}, "total_supply": 21000000,
                         "max_supply": 21000000, "circulating_supply": 19650000},
         "tickers": [{"market": {"name": "Binance"}, "trade_url": "https://www.binance.com/en/trade/BTC_USDT"}]
-    })json");
+    })json")
+                         .replace("IMAGE", thumb("bitcoin").toUtf8()));
     service.setReply("/api/v3/exchanges", 200, "[]");
     service.setReply("/latest", 200,
                      R"({"success":true,"base":"USD","date":"2026-01-01",)"

@@ -4,8 +4,21 @@ add_app_test(tst_appreview SOURCES app/tst_appreview.cpp LABEL unit)
 add_app_test(tst_appdelegate SOURCES app/tst_appdelegate.cpp LABEL gui)
 add_app_test(tst_productionservices SOURCES app/tst_productionservices.cpp LABEL gui)
 add_app_test(tst_panelitem SOURCES app/tst_panelitem.cpp LABEL dbus)
+add_app_test(tst_shareactions SOURCES app/tst_shareactions.cpp LABEL dbus)
 add_app_test(tst_x11desktop SOURCES app/tst_x11desktop.cpp LABEL x11)
 
 # Not a test: fake market data for running the program by hand (see the README).
 add_executable(quillmore-fake-services app/fake_services.cpp)
 target_link_libraries(quillmore-fake-services PRIVATE testsupport_desktop)
+
+# Not a test: draws the popup with the fake market data (the README's pictures).
+add_executable(quillmore-popup-screenshots app/popup_screenshots.cpp)
+target_link_libraries(quillmore-popup-screenshots PRIVATE testsupport_desktop)
+
+# Not a test: another program's window or a panel strip, for the desktop tests.
+add_executable(quillmore-fake-panel app/fake_panel.cpp)
+target_link_libraries(quillmore-fake-panel PRIVATE Qt6::Widgets Qt6::DBus)
+add_app_test(tst_outsideclicks SOURCES app/tst_outsideclicks.cpp LABEL x11)
+target_compile_definitions(tst_outsideclicks PRIVATE
+    QUILLMORE_FAKE_PANEL="$<TARGET_FILE:quillmore-fake-panel>")
+add_dependencies(tst_outsideclicks quillmore-fake-panel)

@@ -171,8 +171,9 @@ private Q_SLOTS:
         QCOMPARE(m_mouse->masks.value(0), quint64(0xA));
         m_delegate->togglePopover();
         QVERIFY(popover()->isShown());
-        QCOMPARE(popover()->size(), QSize(402, 602));
-        QCOMPARE(popover()->contentViewController()->size(), QSize(400, 600));
+        // The frame is drawn inside the window.
+        QCOMPARE(popover()->frameGeometry().size(), QSize(400, 600));
+        QCOMPARE(popover()->contentViewController()->size(), QSize(398, 598));
         QCOMPARE(m_mouse->installedCount(), 1);
         m_delegate->togglePopover();
         QVERIFY(!popover()->isShown());

@@ -7,7 +7,7 @@
 #include "app/AppDelegate.h"
 #include "platform/ConnectivityMonitor.h"
 #include "platform/DefaultsStore.h"
-#include "platform/desktop/ActivationMouseMonitor.h"
+#include "platform/desktop/OutsideClickMonitor.h"
 #include "platform/desktop/PopoverWindow.h"
 #include "platform/xcb/XcbShortcutBackend.h"
 #include "settings/SettingsKeys.h"
@@ -165,8 +165,8 @@ private Q_SLOTS:
     }
 
     void anotherProgramTakingTheFocusClosesThePopup() {
-        auto monitor = std::make_unique<ActivationMouseMonitor>();
-        ActivationMouseMonitor *mouse = monitor.get();
+        auto monitor = std::make_unique<OutsideClickMonitor>();
+        OutsideClickMonitor *mouse = monitor.get();
         launch(std::move(monitor));
         QCOMPARE(mouse->installedCount(), 1);
         m_delegate->togglePopover();

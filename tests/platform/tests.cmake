@@ -13,3 +13,4 @@ add_app_test(tst_globalshortcuts SOURCES platform/tst_globalshortcuts.cpp LABEL 
 add_app_test(tst_desktopservices SOURCES platform/tst_desktopservices.cpp LABEL gui)
 add_app_test(tst_statusitem SOURCES platform/tst_statusitem.cpp LABEL dbus)
 add_qt_test(tst_fuzzydifferential SOURCES platform/tst_fuzzydifferential.cpp)
+add_app_test(tst_imageloader SOURCES platform/tst_imageloader.cpp LABEL unit)

@@ -3,9 +3,9 @@
 #include "TestEnvironment.h"
 #include "app/EventMonitor.h"
 #include "platform/UrlOpener.h"
-#include "platform/desktop/ActivationMouseMonitor.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/NamedImages.h"
+#include "platform/desktop/OutsideClickMonitor.h"
 #include "platform/desktop/PopoverWindow.h"
 #include "platform/desktop/ReviewRequest.h"
 #include "platform/desktop/StatusItem.h"
@@ -13,11 +13,12 @@
 #include "platform/desktop/UsageReporting.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -101,8 +102,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!popover.isShown());
     }
 
+    void pressesOutsideTheHeldPopupReachTheMonitors_data() {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QList<quint64>>("seen");
+        const QList<quint64> none;
+        QTest::newRow("left, outside") << Qt::LeftButton << QPoint(-30, 40)
+                                       << QList<quint64>{GlobalMouseMonitor::leftMouseDown};
+        QTest::newRow("right, outside") << Qt::RightButton << QPoint(500, 700)
+                                        << QList<quint64>{GlobalMouseMonitor::rightMouseDown};
+        QTest::newRow("middle, outside") << Qt::MiddleButton << QPoint(-30, 40) << none;
+        QTest::newRow("left, inside") << Qt::LeftButton << QPoint(200, 300) << none;
+    }
+
+    void pressesOutsideTheHeldPopupReachTheMonitors() {
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QPoint, at);
+        QFETCH(QList<quint64>, seen);
+        OutsideClickMonitor platform;
+        QList<quint64> types;
+        platform.addGlobalMonitor(0xA, [&](const std::optional<MonitoredEvent> &event) {
+            QVERIFY(event && event->type);
+            types.append(*event->type);
+        });
+        PopoverWindow popover;
+        popover.setBehavior(PopoverWindow::Behavior::Transient);
+        QCOMPARE(popover.windowType(), Qt::Popup);
+        popover.show(QRect(300, 0, 20, 20), PopoverWindow::Edge::MinY);
+        QVERIFY(popover.isShown());
+        QTest::mousePress(&popover, button, {}, at);
+        QCOMPARE(types, seen);
+        // The popup itself closes on any press outside it, as a transient one does.
+        QCOMPARE(popover.isShown(), popover.rect().contains(at));
+    }
+
     void eventMonitorKeepsOneInstalled() {
-        ActivationMouseMonitor platform;
+        OutsideClickMonitor platform;
         int calls = 0;
         {
             EventMonitor monitor(&platform, 0xA, [&](const auto &) { ++calls; });
@@ -135,9 +170,17 @@ private Q_SLOTS:
         item.click(QRect(10, 0, 20, 20));
         QCOMPARE(clicks, 1);
         QCOMPARE(item.buttonBounds(), QRect(10, 0, 20, 20));
-        // No position from the panel: where the pointer is.
+        // No position from the panel (its menu entry): where it last said the item was.
         item.click(QRect());
-        QCOMPARE(item.buttonBounds(), QRect(QCursor::pos(), QSize(1, 1)));
+        QCOMPARE(clicks, 2);
+        QCOMPARE(item.buttonBounds(), QRect(10, 0, 20, 20));
+
+        // Never told: under the top right corner of the primary screen's free area.
+        StatusItem fresh;
+        fresh.setAction([] {});
+        fresh.click(QRect());
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(fresh.buttonBounds(), QRect(available.right(), available.top(), 1, 1));
     }
 
     void namedImages() {

@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDBusMetaType>
+#include <QImage>
+#include <QMenu>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -98,24 +101,32 @@ private Q_SLOTS:
         QCOMPARE(labels.at(1).at(0).toString(), QStringLiteral("ETH $1.00"));
     }
 
-    void iconShowsOnlyWithoutTitle() {
+    void iconIsAlwaysTheProgramsIcon() {
         makeItem();
         QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
-        // Nothing set: the placeholder keeps the item visible.
-        QVERIFY(!iconPixmap().isEmpty());
-        const SniIconPixmap first = iconPixmap().first();
-        QCOMPARE(first.bytes.size(), first.width * first.height * 4);
-
+        const auto check = [this] {
+            QCOMPARE(property("IconName").toString(), QStringLiteral("quillmore"));
+            const SniIconPixmapList pixmaps = iconPixmap();
+            QVERIFY(!pixmaps.isEmpty());
+            QCOMPARE(pixmaps.first().bytes.size(),
+                     pixmaps.first().width * pixmaps.first().height * 4);
+            // The name resolves in the theme path the item gives, installed or not.
+            const QString folder = property("IconThemePath").toString();
+            QVERIFY(!QImage(folder + "/quillmore.png").isNull());
+        };
+        check();
+        // The start-up image, the first empty redraw, a title, the offline sign: all beside it.
         m_item->setImage(NamedImages::image("bitcoinsign.circle"));
-        QVERIFY(!iconPixmap().isEmpty());
-        // The first redraw drops the image; with an empty title the placeholder stays.
+        check();
         m_item->setImage(std::nullopt);
         m_item->setTitle(QString());
-        QVERIFY(!iconPixmap().isEmpty());
+        check();
         m_item->setTitle("BTC $1.00");
-        QVERIFY(iconPixmap().isEmpty());
+        check();
+        QCOMPARE(property("IconAccessibleDesc").toString(), QStringLiteral("BTC $1.00"));
         m_item->setTitle(QString());
-        QVERIFY(!iconPixmap().isEmpty());
+        check();
+        QCOMPARE(property("IconAccessibleDesc").toString(), QStringLiteral("Quillmore"));
     }
 
     void activateIsTheClick() {
@@ -125,11 +136,126 @@ private Q_SLOTS:
         proxy.Activate(640, 3);
         QTRY_COMPARE(m_clicks, 1);
         QCOMPARE(m_item->buttonBounds(), QRect(640, 3, 1, 1));
-        proxy.SecondaryActivate(10, 10);
-        proxy.ContextMenu(10, 10);
         QDBusPendingReply<> last = proxy.Scroll(1, "vertical");
         QTRY_VERIFY(last.isFinished());
         QCOMPARE(m_clicks, 1);
+    }
+
+    // What panels call, through GLib's D-Bus as GNOME and XFCE do; each row's answer as gdbus
+    // prints it, and how many clicks the call makes.
+    void gdbusCalls_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("answerHolds");
+        QTest::addColumn<int>("clicks");
+        const QString menu = "/MenuBar";
+        const QString item = "/StatusNotifierItem";
+        QTest::newRow("EventGroup clicks the entry")
+            << menu << "com.canonical.dbusmenu.EventGroup"
+            << QStringList{"[(1, 'clicked', <0>, uint32 0)]"} << QStringList{"(@ai [],)"} << 1;
+        QTest::newRow("EventGroup names unknown ids")
+            << menu << "com.canonical.dbusmenu.EventGroup"
+            << QStringList{"[(7, 'clicked', <0>, uint32 0), (1, 'hovered', <''>, uint32 5)]"}
+            << QStringList{"([7],)"} << 0;
+        QTest::newRow("Event clicks the entry")
+            << menu << "com.canonical.dbusmenu.Event" << QStringList{"1", "clicked", "<''>", "0"}
+            << QStringList{"()"} << 1;
+        QTest::newRow("AboutToShowGroup needs no update")
+            << menu << "com.canonical.dbusmenu.AboutToShowGroup" << QStringList{"[0, 1]"}
+            << QStringList{"(@ai [], @ai [])"} << 0;
+        QTest::newRow("AboutToShowGroup names unknown ids")
+            << menu << "com.canonical.dbusmenu.AboutToShowGroup" << QStringList{"[0, 9]"}
+            << QStringList{"(@ai [], [9])"} << 0;
+        QTest::newRow("GetLayout")
+            << menu << "com.canonical.dbusmenu.GetLayout" << QStringList{"0", "-1", "[]"}
+            << QStringList{"(uint32 1, (0, {'children-display': <'submenu'>}, "
+                           "[<(1, {'enabled': <true>, 'label': <'Open Quillmore'>, "
+                           "'visible': <true>}, @av [])>]))"}
+            << 0;
+        QTest::newRow("GetAll of the menu")
+            << menu << "org.freedesktop.DBus.Properties.GetAll"
+            << QStringList{"com.canonical.dbusmenu"}
+            << QStringList{"'Version': <uint32 3>", "'TextDirection': <'ltr'>",
+                           "'Status': <'normal'>"}
+            << 0;
+        QTest::newRow("GetAll of the item")
+            << item << "org.freedesktop.DBus.Properties.GetAll"
+            << QStringList{"org.kde.StatusNotifierItem"}
+            << QStringList{"'IconName': <'quillmore'>",
+                           "'IconPixmap': <[(16, 16, [byte",
+                           "'IconAccessibleDesc': <'Quillmore'>",
+                           "'AttentionAccessibleDesc': <'Quillmore'>",
+                           "'Menu': <objectpath '/MenuBar'>",
+                           "'XAyatanaLabel': <''>"}
+            << 0;
+        QTest::newRow("SecondaryActivate toggles")
+            << item << "org.kde.StatusNotifierItem.SecondaryActivate" << QStringList{"20", "3"}
+            << QStringList{"()"} << 1;
+        QTest::newRow("XAyatanaSecondaryActivate toggles")
+            << item << "org.kde.StatusNotifierItem.XAyatanaSecondaryActivate"
+            << QStringList{"12345"} << QStringList{"()"} << 1;
+    }
+
+    void gdbusCalls() {
+        QFETCH(QString, path);
+        QFETCH(QString, method);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, answerHolds);
+        QFETCH(int, clicks);
+        makeItem();
+        QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
+        QProcess gdbus;
+        // After "--" an argument such as -1 is not taken for an option.
+        gdbus.start("gdbus", QStringList{"call", "--session", "--dest", service(), "--object-path",
+                                         path, "--method", method, "--"} +
+                                 arguments);
+        QTRY_COMPARE(gdbus.state(), QProcess::NotRunning);
+        const QString answer = QString::fromUtf8(gdbus.readAllStandardOutput()).trimmed();
+        QVERIFY2(gdbus.exitCode() == 0, gdbus.readAllStandardError().constData());
+        for (const QString &part : answerHolds)
+            QVERIFY2(answer.contains(part), qPrintable(answer));
+        QTRY_COMPARE(m_clicks, clicks);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_clicks, clicks);
+    }
+
+    void libdbusmenuReadsTheMenu() {
+        makeItem();
+        QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
+        QProcess dumper;
+        dumper.start("/usr/libexec/dbusmenu-dumper",
+                     {"--dbus-name=" + service(), "--dbus-object=/MenuBar"});
+        QTRY_COMPARE(dumper.state(), QProcess::NotRunning);
+        const QString dump = QString::fromUtf8(dumper.readAllStandardOutput());
+        QVERIFY2(dumper.exitCode() == 0, dumper.readAllStandardError().constData());
+        QVERIFY2(dump.contains("\"label\": 'Open Quillmore'"), qPrintable(dump));
+        QVERIFY2(dump.contains("\"id\": 1"), qPrintable(dump));
+    }
+
+    void contextMenuShowsTheMenu() {
+        makeItem();
+        QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
+        StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
+        proxy.ContextMenu(300, 5);
+        QTRY_VERIFY(m_item->contextMenu()->isVisible());
+        QCOMPARE(m_item->contextMenu()->pos(), QPoint(300, 5));
+        const QList<QAction *> actions = m_item->contextMenu()->actions();
+        QCOMPARE(actions.size(), 1);
+        QCOMPARE(actions.first()->text(), QStringLiteral("Open Quillmore"));
+        actions.first()->trigger();
+        QCOMPARE(m_clicks, 1);
+    }
+
+    void activationTokenIsTakenForTheNextActivation() {
+        makeItem();
+        QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
+        StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
+        QDBusPendingReply<> reply = proxy.ProvideXdgActivationToken("token-42");
+        QTRY_VERIFY(reply.isFinished());
+        QVERIFY2(reply.isValid(), qPrintable(reply.error().message()));
+        QCOMPARE(m_item->statusNotifierItem()->activationToken(), QStringLiteral("token-42"));
+        QCOMPARE(qgetenv("XDG_ACTIVATION_TOKEN"), QByteArray("token-42"));
     }
 
     void menuHasOneEntryThatClicks() {

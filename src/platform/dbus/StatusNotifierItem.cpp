@@ -50,7 +50,9 @@ void StatusNotifierItem::unexport() {
     m_exported = false;
 }
 
-void StatusNotifierItem::setIcon(const QIcon &icon) {
+void StatusNotifierItem::setIcon(const QString &name, const QIcon &icon, const QString &themePath) {
+    m_iconName = name;
+    m_iconThemePath = themePath;
     m_pixmaps = pixmapsFor(icon);
     Q_EMIT NewIcon();
 }
@@ -96,14 +98,29 @@ SniIconPixmapList StatusNotifierItem::pixmapsFor(const QIcon &icon) {
     return list;
 }
 
-void StatusNotifierItem::ContextMenu(int, int) {
-    // The menu is exported separately; the panel shows it.
+void StatusNotifierItem::ContextMenu(int x, int y) {
+    // Panels that do not draw the exported menu themselves ask the item to show it.
+    Q_EMIT contextMenuRequested(QPoint(x, y));
 }
 
 void StatusNotifierItem::Activate(int x, int y) {
     Q_EMIT activateRequested(QPoint(x, y));
 }
 
-void StatusNotifierItem::SecondaryActivate(int, int) {}
+void StatusNotifierItem::SecondaryActivate(int x, int y) {
+    Q_EMIT secondaryActivateRequested(QPoint(x, y));
+}
 
 void StatusNotifierItem::Scroll(int, const QString &) {}
+
+void StatusNotifierItem::XAyatanaSecondaryActivate(uint) {
+    // The Ayatana form of the middle click carries no position.
+    Q_EMIT secondaryActivateRequested(QPoint());
+}
+
+void StatusNotifierItem::ProvideXdgActivationToken(const QString &token) {
+    m_activationToken = token;
+    // The toolkit hands this variable's token to the compositor when a window asks to be
+    // activated next; without it a Wayland compositor may refuse to raise the popup.
+    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+}

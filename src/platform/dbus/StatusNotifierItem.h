@@ -28,6 +28,8 @@ class StatusNotifierItem final : public QObject {
     Q_PROPERTY(QString AttentionIconName READ emptyText)
     Q_PROPERTY(SniIconPixmapList AttentionIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionMovieName READ emptyText)
+    Q_PROPERTY(QString IconAccessibleDesc READ iconAccessibleDesc)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ iconAccessibleDesc)
     Q_PROPERTY(SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(QString XAyatanaLabel READ label)
     Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
@@ -50,8 +52,9 @@ public:
     bool isExported() const { return m_exported; }
     QString serviceName() const { return m_serviceName; }
 
-    // An empty icon exports no image.
-    void setIcon(const QIcon &icon);
+    // The icon by its theme name and as images; the theme path is where a panel finds the name
+    // when no installed theme holds it. An empty icon exports no image.
+    void setIcon(const QString &name, const QIcon &icon, const QString &themePath = {});
     // The label and its guide are announced with XAyatanaNewLabel; the description is the tool
     // tip's text.
     void setLabel(const QString &label);
@@ -62,15 +65,19 @@ public:
     QString title() const { return m_title; }
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
-    QString iconThemePath() const { return {}; }
+    QString iconThemePath() const { return m_iconThemePath; }
     QDBusObjectPath menu() const { return QDBusObjectPath(menuPath); }
     bool itemIsMenu() const { return false; }
-    QString iconName() const { return {}; }
+    QString iconName() const { return m_iconName; }
     SniIconPixmapList iconPixmap() const { return m_pixmaps; }
     SniToolTip toolTip() const;
     QString label() const { return m_label; }
     QString labelGuide() const { return m_label; }
     uint orderingIndex() const { return 0; }
+    // What a screen reader says for the item: its text, else the program's name.
+    QString iconAccessibleDesc() const { return m_label.isEmpty() ? m_title : m_label; }
+    // The last activation token a panel handed over; empty when none.
+    QString activationToken() const { return m_activationToken; }
     QString emptyText() const { return {}; }
     SniIconPixmapList noPixmaps() const { return {}; }
 
@@ -82,6 +89,8 @@ public Q_SLOTS:
     void Activate(int x, int y);
     void SecondaryActivate(int x, int y);
     void Scroll(int delta, const QString &orientation);
+    void XAyatanaSecondaryActivate(uint timestamp);
+    void ProvideXdgActivationToken(const QString &token);
 
 Q_SIGNALS:
     // Relayed to the bus.
@@ -93,14 +102,20 @@ Q_SIGNALS:
     void NewStatus(const QString &status);
     void XAyatanaNewLabel(const QString &label, const QString &guide);
 
-    // For the program: a primary click at a screen position.
+    // For the program: a primary or middle click at a screen position (null when the panel
+    // gives none), and a request to show the menu there.
     void activateRequested(const QPoint &position);
+    void secondaryActivateRequested(const QPoint &position);
+    void contextMenuRequested(const QPoint &position);
 
 private:
     QString m_id;
     QString m_title;
     QString m_label;
     QString m_description;
+    QString m_iconName;
+    QString m_iconThemePath;
+    QString m_activationToken;
     SniIconPixmapList m_pixmaps;
     QString m_serviceName;
     QDBusConnection m_connection;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -11,22 +12,36 @@
 namespace {
 
 constexpr int gap = 4;
+constexpr int frameWidth = 1;
+
+Qt::WindowFlags flagsFor(PopoverWindow::Behavior behavior) {
+    if (behavior == PopoverWindow::Behavior::Transient)
+        return Qt::Popup | Qt::FramelessWindowHint;
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}
 
 } // namespace
 
 PopoverWindow::PopoverWindow(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, flagsFor(Behavior::ApplicationDefined)) {
     setWindowTitle(QStringLiteral("Quillmore"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    setFixedSize(m_contentSize + QSize(2, 2));
+    layout->setContentsMargins(frameWidth, frameWidth, frameWidth, frameWidth);
+    setFixedSize(m_contentSize);
 }
 
 PopoverWindow::~PopoverWindow() = default;
 
 void PopoverWindow::setContentSize(const QSize &size) {
     m_contentSize = size;
-    setFixedSize(size + QSize(2, 2));
+    setFixedSize(size);
+}
+
+void PopoverWindow::setBehavior(Behavior behavior) {
+    if (m_behavior == behavior)
+        return;
+    m_behavior = behavior;
+    setWindowFlags(flagsFor(behavior));
 }
 
 void PopoverWindow::setContentViewController(QWidget *content) {
@@ -95,6 +110,16 @@ void PopoverWindow::paintEvent(QPaintEvent *) {
     painter.fillRect(rect(), palette().window());
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void PopoverWindow::mousePressEvent(QMouseEvent *event) {
+    // Held pointer: a press outside the popup lands here, wherever on the screen it was.
+    if (windowType() == Qt::Popup && !rect().contains(event->position().toPoint())) {
+        event->accept();
+        performClose();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void PopoverWindow::keyPressEvent(QKeyEvent *event) {

@@ -6,8 +6,11 @@
 #include <QWidget>
 
 // The popup that hangs under the status item: a frameless window that stays on top, shown
-// relative to the item's button and kept on the screen. A transient popup also closes when another
-// window of the program takes the activation (clicks in other programs are the event monitor's).
+// relative to the item's button and kept on the screen, its frame drawn inside the content size.
+// A transient popup is a popup-type window: while shown it holds the pointer, so that every press
+// outside it reaches the program (on the panel, the desktop or another program's window, which do
+// not move the focus) and closes it; it also closes when another window of the program takes the
+// activation.
 class PopoverWindow final : public QWidget {
     Q_OBJECT
 
@@ -20,7 +23,8 @@ public:
 
     void setContentSize(const QSize &size);
     QSize contentSize() const { return m_contentSize; }
-    void setBehavior(Behavior behavior) { m_behavior = behavior; }
+    // Changed while hidden: the window's type follows the behaviour.
+    void setBehavior(Behavior behavior);
     Behavior behavior() const { return m_behavior; }
 
     // Takes ownership of the content.
@@ -47,6 +51,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     QSize m_contentSize{400, 600};

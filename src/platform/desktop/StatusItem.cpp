@@ -1,6 +1,5 @@
 #include "platform/desktop/StatusItem.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -28,7 +27,10 @@ void StatusItem::setTitle(const QString &title) {
 }
 
 void StatusItem::click(const QRect &bounds) {
-    m_bounds = bounds.isNull() ? QRect(QCursor::pos(), QSize(1, 1)) : bounds;
+    // Without a position (a menu entry, a shortcut) the item is where the panel last said it was:
+    // the pointer may be anywhere then.
+    if (!bounds.isNull())
+        m_bounds = bounds;
     if (m_action)
         m_action();
 }

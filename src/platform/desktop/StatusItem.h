@@ -39,11 +39,11 @@ public:
     // What a click on the button runs; nothing until one is set.
     void setAction(std::function<void()> action) { m_action = std::move(action); }
     // A click on the button, with the button's bounds on the screen as the panel reports them
-    // (a null rect when it does not: the pointer is then where the click was).
+    // (a null rect when it does not).
     void click(const QRect &bounds);
 
     // The button's bounds on the screen, which the popup anchors to: where the panel last
-    // reported a click, else the top right corner of the primary screen.
+    // reported a click, else the top right corner of the primary screen's available area.
     QRect buttonBounds() const;
 
 Q_SIGNALS:

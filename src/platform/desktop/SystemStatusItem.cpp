@@ -8,22 +8,31 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QDir>
 #include <QMenu>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 
-SystemStatusItem::SystemStatusItem(const QDBusConnection &bus, const QString &id,
-                                   const QIcon &placeholderIcon, const QString &menuEntryLabel,
-                                   QObject *parent)
+SystemStatusItem::SystemStatusItem(const QDBusConnection &bus, const QString &id, const QIcon &icon,
+                                   const QString &menuEntryLabel, QObject *parent)
     : StatusItem(parent)
     , m_bus(bus)
-    , m_placeholder(placeholderIcon)
-    , m_menuEntryLabel(menuEntryLabel) {
+    , m_icon(icon)
+    , m_menuEntryLabel(menuEntryLabel)
+    , m_contextMenu(std::make_unique<QMenu>()) {
     m_item = new StatusNotifierItem(id, QStringLiteral("Quillmore"), this);
+    m_item->setIcon(id, m_icon, writeIconFile());
     m_menu = new DBusMenuExporter(menuEntryLabel, this);
-    connect(m_item, &StatusNotifierItem::activateRequested, this, [this](const QPoint &position) {
+    const auto clickAt = [this](const QPoint &position) {
         click(position.isNull() ? QRect() : QRect(position, QSize(1, 1)));
-    });
+    };
+    connect(m_item, &StatusNotifierItem::activateRequested, this, clickAt);
+    connect(m_item, &StatusNotifierItem::secondaryActivateRequested, this, clickAt);
+    connect(m_item, &StatusNotifierItem::contextMenuRequested, this,
+            [this](const QPoint &position) { m_contextMenu->popup(position); });
     connect(m_menu, &DBusMenuExporter::triggered, this, [this] { click(QRect()); });
+    m_contextMenu->addAction(m_menuEntryLabel, this, [this] { click(QRect()); });
     update();
 
     if (!m_bus.isConnected()) {
@@ -84,11 +93,8 @@ void SystemStatusItem::registerWithWatcher() {
 
 void SystemStatusItem::useTray() {
     if (!m_tray) {
-        m_tray = new QSystemTrayIcon(this);
-        m_trayMenu = new QMenu();
-        connect(this, &QObject::destroyed, m_trayMenu, &QObject::deleteLater);
-        m_trayMenu->addAction(m_menuEntryLabel, this, [this] { click(QRect()); });
-        m_tray->setContextMenu(m_trayMenu);
+        m_tray = new QSystemTrayIcon(m_icon, this);
+        m_tray->setContextMenu(m_contextMenu.get());
         connect(m_tray, &QSystemTrayIcon::activated, this,
                 [this](QSystemTrayIcon::ActivationReason reason) {
                     if (reason == QSystemTrayIcon::Trigger)
@@ -109,25 +115,25 @@ void SystemStatusItem::setMode(Mode mode) {
     Q_EMIT modeChanged(mode);
 }
 
-QIcon SystemStatusItem::shownIcon() const {
-    if (image())
-        return *image();
-    // An item without icon and title vanishes from panels that hide empty items.
-    return title().isEmpty() ? m_placeholder : QIcon();
+QString SystemStatusItem::writeIconFile() const {
+    // Panels look the icon's name up in the theme; a program run without installing has none
+    // there, so the name also resolves to a file of ours.
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/icons");
+    if (!QDir().mkpath(folder))
+        return {};
+    QSaveFile file(folder + QLatin1Char('/') + m_item->id() + QStringLiteral(".png"));
+    if (!file.open(QIODevice::WriteOnly) || !m_icon.pixmap(64, 64).save(&file, "PNG") ||
+        !file.commit())
+        return {};
+    return folder;
 }
 
 void SystemStatusItem::update() {
-    const QIcon icon = shownIcon();
-    if (icon.cacheKey() != m_shownIconKey) {
-        m_shownIconKey = icon.cacheKey();
-        m_item->setIcon(icon);
-    }
     if (m_item->label() != title()) {
         m_item->setLabel(title());
         m_item->setToolTipDescription(title());
     }
-    if (m_tray) {
-        m_tray->setIcon(image() ? *image() : m_placeholder);
+    if (m_tray)
         m_tray->setToolTip(title());
-    }
 }

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QPointer>
 
+#include <memory>
+
 class DBusMenuExporter;
 class QDBusServiceWatcher;
 class QMenu;
@@ -13,9 +15,12 @@ class QSystemTrayIcon;
 class StatusNotifierItem;
 
 // The status item in a real panel. While a StatusNotifierWatcher is on the session bus the item is
-// a StatusNotifierItem, its title the Ayatana label; otherwise it falls back to a tray icon with
-// the title as tool tip. The panel needs something to show: while the title is empty and no image
-// is set, the placeholder icon shows.
+// a StatusNotifierItem, its title the Ayatana label beside the icon and the tool tip; otherwise it
+// falls back to a tray icon with the title as tool tip. Panels draw a broken or empty button for an
+// item without icon, so the item always carries the program's icon, under the theme name `id` and
+// as images, whatever image the program sets.
+//
+// A click on the menu entry anchors like the last click the panel reported a position for.
 class SystemStatusItem final : public StatusItem {
     Q_OBJECT
 
@@ -25,12 +30,14 @@ public:
 
     static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
-    SystemStatusItem(const QDBusConnection &bus, const QString &id, const QIcon &placeholderIcon,
+    SystemStatusItem(const QDBusConnection &bus, const QString &id, const QIcon &icon,
                      const QString &menuEntryLabel, QObject *parent = nullptr);
     ~SystemStatusItem() override;
 
     Mode mode() const { return m_mode; }
     StatusNotifierItem *statusNotifierItem() const { return m_item; }
+    // The menu the item shows itself when the panel asks for it.
+    QMenu *contextMenu() const { return m_contextMenu.get(); }
 
 Q_SIGNALS:
     void modeChanged(SystemStatusItem::Mode mode);
@@ -43,16 +50,15 @@ private:
     void registerWithWatcher();
     void useTray();
     void setMode(Mode mode);
-    QIcon shownIcon() const;
+    QString writeIconFile() const;
 
     QDBusConnection m_bus;
-    QIcon m_placeholder;
+    QIcon m_icon;
     QString m_menuEntryLabel;
     StatusNotifierItem *m_item = nullptr;
     DBusMenuExporter *m_menu = nullptr;
     QDBusServiceWatcher *m_watcher = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
-    QMenu *m_trayMenu = nullptr;
+    std::unique_ptr<QMenu> m_contextMenu;
     Mode m_mode = Mode::Pending;
-    qint64 m_shownIconKey = -1;
 };

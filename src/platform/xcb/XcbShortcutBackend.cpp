@@ -248,9 +248,9 @@ bool XcbShortcutBackend::nativeEventFilter(const QByteArray &eventType, void *me
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
 
+    // A grabbed combination comes for the root window, or for our popup while it holds the
+    // keyboard: every key then goes to the popup, the grabbed ones included.
     const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
-    if (key->event != m_root)
-        return false;
 
     if (type == XCB_KEY_PRESS) {
         // A release and a press at the same time for the same key is the server's key repeat.

@@ -1,0 +1,150 @@
+// The popup's search list: a search for "b" over a generated 15,000-entry catalogue (the one of
+// bench_search), from performSearch() to the results model updated and the visible rows painted
+// once into an image, next to the search alone.
+#include "market/CoinSearchModel.h"
+#include "market/DataCenter.h"
+#include "market/MarketLists.h"
+#include "market/PriceSources.h"
+#include "settings/SettingsKeys.h"
+#include "settings/TickerSettings.h"
+#include "views/PopoverView.h"
+#include "views/SearchResultsModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <QStandardPaths>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+// The same catalogue as bench_search: symbols of 2 to 6 characters, names of one to three words.
+QList<CoinSearchModelPtr> makeCatalogue(int size) {
+    static const QStringList syllables{"bit", "eth", "doge", "sol",   "ka",  "lu", "nex", "ter",
+                                       "mo",  "ra",  "zen",  "chain", "fi",  "ve", "xo",  "pan",
+                                       "cro", "ada", "shi",  "ba",    "ton", "li", "qu",  "mi"};
+    static const QStringList suffixes{"",          "",         "",     " Token",   " Coin",
+                                      " Protocol", " Finance", " Inu", " Network", " Swap",
+                                      " DAO",      " Wrapped", " Dog", " Classic"};
+    std::mt19937 random(20240611);
+    const auto pick = [&](const QStringList &from) { return from.at(int(random() % from.size())); };
+    QList<CoinSearchModelPtr> catalogue;
+    catalogue.reserve(size);
+    for (int i = 0; i < size; ++i) {
+        QString word;
+        const int parts = 1 + int(random() % 3);
+        for (int p = 0; p < parts; ++p)
+            word += pick(syllables);
+        word[0] = word[0].toUpper();
+        QString name = word;
+        if (random() % 4 == 0) {
+            QString second = pick(syllables) + pick(syllables);
+            second[0] = second[0].toUpper();
+            name += QLatin1Char(' ') + second;
+        }
+        name += pick(suffixes);
+        const int symbolLength = 2 + int(random() % 5);
+        QString symbol;
+        for (int s = 0; s < symbolLength; ++s)
+            symbol += QChar(u'A' + char16_t(random() % 26));
+
+        auto entry = std::make_shared<CoinSearchModel>();
+        entry->id = name.toLower().replace(QLatin1Char(' '), QLatin1Char('-')) + QString::number(i);
+        entry->symbol = symbol;
+        entry->name = name;
+        entry->market_cap_rank = i + 1;
+        catalogue.append(entry);
+    }
+    return catalogue;
+}
+
+// The search list shows no prices.
+class NoPrices final : public PriceSources {
+public:
+    std::optional<TimedPrice> liveTicker(const QString &) const override { return std::nullopt; }
+    std::optional<TimedPrice> fallbackTicker(const QString &) const override {
+        return std::nullopt;
+    }
+    float rate() const override { return 1; }
+    QString currencySign() const override { return QStringLiteral("$"); }
+    Clock::TimePoint now() const override { return Clock::system()->now(); }
+};
+
+// A data center that reaches nothing: no favourites, services on a closed port.
+std::unique_ptr<DataCenter> quietDataCenter(QNetworkAccessManager *network) {
+    SettingsKeys::favoriteCoins().setValue({});
+    DataCenter::Services services;
+    services.network = network;
+    services.marketDataUrl = QUrl(QStringLiteral("http://127.0.0.1:9"));
+    services.touchLiveFeed = [] {};
+    services.fetchFallbackTickers = [] {};
+    services.fetchRates = [](const RatesCompletion &) {};
+    auto center = std::make_unique<DataCenter>(services);
+    center->search_text.set(QStringLiteral("b"));
+    return center;
+}
+
+void BM_SearchAlone(benchmark::State &state) {
+    QNetworkAccessManager network;
+    const auto center = quietDataCenter(&network);
+    qsizetype found = 0;
+    for (auto _ : state) {
+        center->performSearch();
+        found = center->searchResultsWrapper().size();
+    }
+    state.counters["results"] = double(found);
+}
+
+void BM_SearchToPaintedList(benchmark::State &state) {
+    QNetworkAccessManager network;
+    const auto center = quietDataCenter(&network);
+    TickerSettings settings;
+    const NoPrices prices;
+    PopoverView view(center.get(), &prices, &settings);
+    view.resize(PopoverView::contentWidth, PopoverView::contentHeight);
+    view.toggleSearch();
+    center->search_text.set(QStringLiteral("b"));
+    view.show();
+    QListView *list = view.searchResultsView();
+    QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        center->searchResultsWrapper.set({});
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        center->performSearch();
+        // The model takes the results on the next turn of the event loop.
+        QCoreApplication::processEvents();
+        shown = view.searchResultsModel()->rowCount();
+        QPainter painter(&image);
+        list->viewport()->render(&painter);
+        painter.end();
+    }
+    state.counters["results"] = double(shown);
+}
+
+} // namespace
+
+BENCHMARK(BM_SearchAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchToPaintedList)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    coinList() = makeCatalogue(15000);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,81 @@
+#include "platform/desktop/OutsideClickMonitor.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool insideOwnWindow(const QPoint &global) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [&](const QWidget *window) {
+        return window->isVisible() && window->frameGeometry().contains(global);
+    });
+}
+
+} // namespace
+
+OutsideClickMonitor::OutsideClickMonitor(QObject *parent)
+    : QObject(parent) {
+    qApp->installEventFilter(this);
+}
+
+OutsideClickMonitor::~OutsideClickMonitor() = default;
+
+GlobalMouseMonitor::Handle OutsideClickMonitor::addGlobalMonitor(quint64 mask, Handler handler) {
+    const Handle handle = ++m_lastHandle;
+    m_monitors.emplace(handle, Monitor{mask, std::move(handler)});
+    return handle;
+}
+
+void OutsideClickMonitor::removeMonitor(Handle handle) {
+    m_monitors.erase(handle);
+}
+
+bool OutsideClickMonitor::eventFilter(QObject *watched, QEvent *event) {
+    if (m_monitors.empty())
+        return false;
+    if (event->type() == QEvent::FocusOut && watched->isWindowType() &&
+        !QGuiApplication::focusWindow()) {
+        // The focus left the program's last window. Seen before the toolkit closes its popups for
+        // the inactive program, so that the monitors still find the popup open.
+        deliverOutsideClick();
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonPress)
+        return false;
+    // Each press reaches the window first, then the widget: count it at the popup widget only.
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->windowType() != Qt::Popup)
+        return false;
+    const auto *press = static_cast<QMouseEvent *>(event);
+    const QPoint global = press->globalPosition().toPoint();
+    if (insideOwnWindow(global))
+        return false;
+    if (press->button() == Qt::LeftButton)
+        deliverOutsideClick(MonitoredEvent{leftMouseDown});
+    else if (press->button() == Qt::RightButton)
+        deliverOutsideClick(MonitoredEvent{rightMouseDown});
+    return false;
+}
+
+void OutsideClickMonitor::deliverOutsideClick(const std::optional<MonitoredEvent> &event) {
+    const quint64 wanted = event && event->type ? *event->type : (leftMouseDown | rightMouseDown);
+    // Handlers may remove monitors (their own included): walk a snapshot of the handles.
+    std::vector<Handle> handles;
+    for (const auto &[handle, monitor] : m_monitors) {
+        if (monitor.mask & wanted)
+            handles.push_back(handle);
+    }
+    for (const Handle handle : handles) {
+        const auto it = m_monitors.find(handle);
+        if (it == m_monitors.end())
+            continue;
+        const Handler handler = it->second.handler;
+        handler(event);
+    }
+}

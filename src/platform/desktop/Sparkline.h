@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+// A line graph of a series: a smooth curve through the points, scaled to the points' own range,
+// without markers, fill or zero line.
+namespace Sparkline {
+
+// The curve through the points, filling the rectangle (the lowest point on its bottom edge, the
+// highest on its top edge); empty for fewer than two points.
+QPainterPath path(const QList<double> &points, const QRectF &rect);
+void paint(QPainter *painter, const QRectF &rect, const QList<double> &points, const QColor &color,
+           qreal lineWidth);
+
+} // namespace Sparkline

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class Coin;
+class PriceSources;
+class QFont;
+class QPainter;
+class QPalette;
+class QRect;
+
+// One favourite coin as the popup's list shows it: logo in a rounded outline, upper-case symbol
+// over the name, the 7-day sparkline when asked for and available, and the price with its 24-hour
+// change (or "No Price Data"). Made anew for each paint from the coin and the price sources.
+class CoinRow final {
+public:
+    enum class Direction { Rise, Fall };
+    struct Change {
+        Direction direction = Direction::Fall;
+        QColor color;
+        QString text;
+    };
+
+    // Sizes in device-independent pixels.
+    static constexpr int rowHeight = 40;
+    static constexpr int verticalPadding = 2;
+    static constexpr int sideMargin = 12;
+    static constexpr int spacing = 8;
+    static constexpr int outlineSize = 40;
+    static constexpr qreal outlineRadius = 15;
+    static constexpr qreal outlineWidth = 1.5;
+    static constexpr int logoSize = 28;
+    static constexpr int identityWidth = 135;
+    static constexpr int sparklineWidth = 90;
+    static constexpr qreal sparklineLineWidth = 1.5;
+    static constexpr int triangleSize = 10;
+    static constexpr int priceFontPixels = 16;
+
+    CoinRow(const Coin &coin, const PriceSources &sources, bool showSparkline, bool dark);
+
+    // The rise colour of the light appearance.
+    static QColor lightThemeUpColor();
+    static QColor riseColor(bool dark);
+    static QColor fallColor(bool dark);
+    static QColor outlineColor();
+    // A rise only when c > 0; zero, negative zero and NaN are falls.
+    static Change changeFor(float percentage, bool dark);
+    // "%.2f" without a locale, then "%".
+    static QString changeText(float percentage);
+    // A dark window colour means the dark appearance.
+    static bool isDark(const QPalette &palette);
+    static int height() { return rowHeight + 2 * verticalPadding; }
+
+    const QString &symbol() const { return m_symbol; }
+    const QString &name() const { return m_name; }
+    const QUrl &image() const { return m_image; }
+    // Sign and display price; nothing when the coin has no display price.
+    const std::optional<QString> &priceText() const { return m_priceText; }
+    const std::optional<Change> &change() const { return m_change; }
+    bool showsSparkline() const { return m_showsSparkline; }
+    // Price above the change: only with a price and a shown sparkline.
+    bool isTwoLine() const { return m_priceText && m_showsSparkline; }
+
+    // What the row shows, for screen readers: "BTC Bitcoin $64,000.50 up 5.50%".
+    QString accessibleName() const;
+
+    void paint(QPainter *painter, const QRect &rect, const QPalette &palette, const QFont &font,
+               const QPixmap &logo) const;
+
+private:
+    QString m_symbol;
+    QString m_name;
+    QUrl m_image;
+    std::optional<QString> m_priceText;
+    std::optional<Change> m_change;
+    bool m_showsSparkline = false;
+    QList<double> m_sparkline;
+    QColor m_sparklineColor;
+};

@@ -1,0 +1,55 @@
+#include "views/CoinRowDelegate.h"
+
+#include "market/Coin.h"
+#include "market/PriceSources.h"
+#include "platform/desktop/ImageLoader.h"
+#include "views/CoinRow.h"
+#include "views/FavoritesModel.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
+CoinRowDelegate::CoinRowDelegate(const PriceSources *sources, ImageLoader *images,
+                                 std::function<bool()> showSparkline, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_sources(sources)
+    , m_images(images)
+    , m_showSparkline(std::move(showSparkline)) {}
+
+void CoinRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const {
+    const auto coin = index.data(FavoritesModel::CoinRole).value<CoinPtr>();
+    if (!coin || !m_sources)
+        return;
+    // Selection and hover as the style draws them, without the item's own text.
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, widget);
+
+    if (index.data(FavoritesModel::DividerRole).toBool()) {
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Mid), 0));
+        painter->drawLine(option.rect.left() + CoinRow::sideMargin, option.rect.top(),
+                          option.rect.right() - CoinRow::sideMargin, option.rect.top());
+        painter->restore();
+    }
+
+    const bool dark = CoinRow::isDark(option.palette);
+    const CoinRow row(*coin, *m_sources, m_showSparkline && m_showSparkline(), dark);
+    QPixmap logo;
+    if (m_images && row.image().isValid()) {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        logo = m_images->circleImage(row.image(), {CoinRow::logoSize, CoinRow::logoSize}, ratio);
+    }
+    row.paint(painter, option.rect, option.palette, option.font, logo);
+}
+
+QSize CoinRowDelegate::sizeHint(const QStyleOptionViewItem &option,
+                                const QModelIndex &index) const {
+    Q_UNUSED(index)
+    return {option.rect.width() > 0 ? option.rect.width() : 400, CoinRow::height()};
+}

@@ -1,0 +1,61 @@
+#include "views/SearchResultsModel.h"
+
+#include "market/DataCenter.h"
+#include "views/RefreshCoalescer.h"
+
+SearchResultsModel::SearchResultsModel(DataCenter *dataCenter, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_dataCenter(dataCenter)
+    , m_results(dataCenter->searchResultsWrapper())
+    , m_refresh(new RefreshCoalescer([this] { refresh(); }, this)) {
+    m_refresh->watch(dataCenter, &DataCenter::objectWillChange);
+}
+
+SearchResultsModel::~SearchResultsModel() = default;
+
+int SearchResultsModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(m_results.size());
+}
+
+SearchWrapper SearchResultsModel::wrapper(int row) const {
+    return row >= 0 && row < m_results.size() ? m_results[row] : SearchWrapper{};
+}
+
+QVariant SearchResultsModel::data(const QModelIndex &index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const SearchWrapper &result = m_results[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: {
+        if (!result.coin)
+            return QString();
+        QStringList parts{result.coin->symbol().value_or(QString()).toUpper(),
+                          result.coin->name().value_or(QString())};
+        parts.removeAll(QString());
+        return parts.join(QLatin1Char(' '));
+    }
+    case WrapperRole:
+        return QVariant::fromValue(result);
+    case IdRole:
+        return result.id;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags SearchResultsModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void SearchResultsModel::refresh() {
+    const QList<SearchWrapper> &fresh = m_dataCenter->searchResultsWrapper();
+    if (fresh == m_results)
+        return;
+    // A new search: the whole list changes.
+    beginResetModel();
+    m_results = fresh;
+    endResetModel();
+}

@@ -1,0 +1,310 @@
+#include "FakeAppServices.h"
+#include "FakeHttpService.h"
+#include "FakeStatusNotifierWatcher.h"
+#include "OfflineServices.h"
+#include "TestEnvironment.h"
+#include "app/AppDelegate.h"
+#include "app/EventMonitor.h"
+#include "platform/dbus/StatusNotifierItem.h"
+#include "platform/desktop/NamedImages.h"
+#include "platform/desktop/OutsideClickMonitor.h"
+#include "platform/desktop/PopoverWindow.h"
+#include "platform/desktop/SystemStatusItem.h"
+
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+// Clicks outside the popup under a real window manager (openbox on the test's own display), with
+// other programs' windows: a plain window, and a panel strip that holds the status item and calls
+// its Activate as a panel does.
+namespace {
+
+const QRect panelStrip(400, 0, 880, 24);
+const QPoint itemPosition(1200, 10);
+const QRect otherWindow(100, 100, 300, 200);
+const QPoint emptyDesktop(100, 700);
+
+// A program of the test's own: started, and ready once it has said so.
+class Helper final {
+public:
+    explicit Helper(const QStringList &arguments) {
+        m_process.setProgram(QStringLiteral(QUILLMORE_FAKE_PANEL));
+        m_process.setArguments(arguments);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
+                         [this] { m_output += m_process.readAllStandardOutput(); });
+        m_process.start();
+    }
+    ~Helper() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    Helper(const Helper &) = delete;
+    Helper &operator=(const Helper &) = delete;
+
+    bool waitUntilReady() {
+        return QTest::qWaitFor([this] { return m_output.contains("ready\n"); }, 10000);
+    }
+    const QByteArray &output() const { return m_output; }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+QString placeOf(const QRect &rect) {
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+void xdotool(const QStringList &arguments) {
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+}
+
+void clickAt(const QPoint &point) {
+    xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+xcb_connection_t *x11() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_window_t rootWindow() {
+    return xcb_setup_roots_iterator(xcb_get_setup(x11())).data->root;
+}
+
+// Whether a window manager has said that it runs (EWMH's check window on the root).
+bool windowManagerRuns() {
+    const QByteArray name("_NET_SUPPORTING_WM_CHECK");
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        x11(), xcb_intern_atom(x11(), 0, quint16(name.size()), name.constData()), nullptr);
+    if (!atom)
+        return false;
+    xcb_get_property_reply_t *property = xcb_get_property_reply(
+        x11(), xcb_get_property(x11(), 0, rootWindow(), atom->atom, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const bool runs = property && xcb_get_property_value_length(property) == 4;
+    std::free(property);
+    std::free(atom);
+    return runs;
+}
+
+// Whether someone holds the pointer: a grab of our own on a second connection is refused then.
+bool pointerHeld() {
+    xcb_connection_t *probe = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(probe)).data->root;
+    xcb_grab_pointer_reply_t *reply = xcb_grab_pointer_reply(
+        probe,
+        xcb_grab_pointer(probe, 0, root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool held = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    std::free(reply);
+    xcb_disconnect(probe); // also ends a grab of its own
+    return held;
+}
+
+// Counts the presses that reach a window of ours.
+class PressCounter final : public QObject {
+public:
+    explicit PressCounter(QWindow *window)
+        : m_window(window) {
+        qApp->installEventFilter(this);
+    }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_window && event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+
+private:
+    QWindow *m_window;
+};
+
+} // namespace
+
+class TestOutsideClicks : public QObject {
+    Q_OBJECT
+
+    QProcess m_windowManager;
+    QDBusConnection m_client{QStringLiteral("<none>")};
+    QNetworkAccessManager m_network;
+    std::unique_ptr<FakeStatusNotifierWatcher> m_watcher;
+    std::unique_ptr<FakeMarketService> m_market;
+    std::unique_ptr<DataCenter> m_dataCenter;
+    std::unique_ptr<AppDelegate> m_delegate;
+    FakeAppServices m_fakes;
+    OutsideClickMonitor *m_mouse = nullptr;
+    SystemStatusItem *m_item = nullptr;
+
+    void launch() {
+        m_dataCenter = std::make_unique<DataCenter>(m_market->dataCenterServices(&m_network));
+        AppDelegate::Services services = m_fakes.make(m_dataCenter.get());
+        auto item =
+            std::make_unique<SystemStatusItem>(QDBusConnection::sessionBus(), "quillmore",
+                                               NamedImages::applicationIcon(), "Open Quillmore");
+        m_item = item.get();
+        services.statusItem = std::move(item);
+        auto mouse = std::make_unique<OutsideClickMonitor>();
+        m_mouse = mouse.get();
+        services.mouseMonitor = std::move(mouse);
+        m_delegate = std::make_unique<AppDelegate>(std::move(services));
+        m_delegate->applicationDidFinishLaunching();
+        QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
+    }
+
+    PopoverWindow *popover() const { return m_delegate->popover(); }
+    QString service() const { return StatusNotifierItem::serviceNameForThisProcess(); }
+    QRect available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+    // The panel's menu entry, clicked as libdbusmenu-glib panels do.
+    void clickMenuEntry() {
+        QProcess gdbus;
+        gdbus.start("gdbus", {"call", "--session", "--dest", service(), "--object-path", "/MenuBar",
+                              "--method", "com.canonical.dbusmenu.EventGroup",
+                              "[(1, 'clicked', <0>, uint32 0)]"});
+        QTRY_COMPARE(gdbus.state(), QProcess::NotRunning);
+        QCOMPARE(gdbus.readAllStandardOutput().trimmed(), QByteArray("(@ai [],)"));
+    }
+
+    // Opened by a click on the item as the panel reports it, so that it hangs under the item.
+    void openAndHold() {
+        m_item->click(QRect(itemPosition, QSize(1, 1)));
+        QVERIFY(popover()->isShown());
+        QTRY_VERIFY(pointerHeld());
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        pointServicesAtNothing();
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        TestEnvironment::isolateSettings();
+        m_windowManager.setProgram("openbox");
+        m_windowManager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_windowManager.start();
+        QVERIFY2(m_windowManager.waitForStarted(), "needs openbox");
+        QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 10000);
+        m_client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "client");
+    }
+
+    void cleanupTestCase() {
+        m_windowManager.terminate();
+        m_windowManager.waitForFinished();
+    }
+
+    void init() {
+        TestEnvironment::resetStandardStore();
+        m_watcher = std::make_unique<FakeStatusNotifierWatcher>();
+        QVERIFY(m_watcher->start());
+        m_market = std::make_unique<FakeMarketService>();
+        QVERIFY(m_market->start());
+        m_market->setProbeOnline(false);
+        launch();
+    }
+
+    void cleanup() {
+        m_delegate.reset();
+        m_dataCenter.reset();
+        m_market.reset();
+        m_watcher.reset();
+    }
+
+    void theWindowIsTheContentSize() {
+        openAndHold();
+        QCOMPARE(popover()->frameGeometry().size(), QSize(400, 600));
+    }
+
+    void menuEntryOpensUnderTheLastActivation() {
+        Helper panel({"--panel", "--place", placeOf(panelStrip), "--item", service()});
+        QVERIFY(panel.waitUntilReady());
+        clickAt(itemPosition);
+        QTRY_VERIFY(popover()->isShown());
+        m_delegate->togglePopover();
+        QVERIFY(!popover()->isShown());
+        // Elsewhere now: the pointer is no anchor.
+        xdotool({"mousemove", "50", "500"});
+
+        clickMenuEntry();
+        QTRY_VERIFY(popover()->isShown());
+        const QRect shown = popover()->frameGeometry();
+        QVERIFY2(shown.top() > itemPosition.y(), qPrintable(QString::number(shown.top())));
+        QVERIFY(shown.right() <= available().right());
+        QVERIFY(shown.left() >= available().left());
+        QVERIFY(shown.contains(shown.center().x(), itemPosition.y() + 50));
+        QVERIFY(qAbs(shown.center().x() - itemPosition.x()) <= 200);
+    }
+
+    void menuEntryWithoutActivationOpensAtTheTopRight() {
+        xdotool({"mousemove", "50", "500"});
+        clickMenuEntry();
+        QTRY_VERIFY(popover()->isShown());
+        const QRect shown = popover()->frameGeometry();
+        QCOMPARE(shown.right(), available().right());
+        QVERIFY(shown.top() > available().top());
+        QVERIFY(shown.top() < available().top() + 24);
+    }
+
+    void outsideClickCloses_data() {
+        QTest::addColumn<QPoint>("where");
+        QTest::newRow("another program's window") << otherWindow.center();
+        QTest::newRow("the root window") << emptyDesktop;
+        QTest::newRow("the panel beside the item") << QPoint(panelStrip.left() + 10, 10);
+        QTest::newRow("the item") << itemPosition;
+    }
+
+    void outsideClickCloses() {
+        QFETCH(QPoint, where);
+        Helper other({"--place", placeOf(otherWindow)});
+        QVERIFY(other.waitUntilReady());
+        Helper panel({"--panel", "--place", placeOf(panelStrip)});
+        QVERIFY(panel.waitUntilReady());
+        openAndHold();
+        QCOMPARE(m_mouse->installedCount(), 1);
+        QVERIFY(!popover()->frameGeometry().contains(where));
+
+        clickAt(where);
+        QTRY_VERIFY(!popover()->isShown());
+        QCOMPARE(m_mouse->installedCount(), 0);
+    }
+
+    void clickInsideKeepsItOpen() {
+        openAndHold();
+        PressCounter presses(popover()->windowHandle());
+        clickAt(popover()->frameGeometry().center());
+        QTRY_COMPARE(presses.presses, 1);
+        QVERIFY(popover()->isShown());
+        QCOMPARE(m_mouse->installedCount(), 1);
+    }
+
+    void clickOnTheItemClosesWithoutReopening() {
+        Helper panel({"--panel", "--place", placeOf(panelStrip), "--item", service()});
+        QVERIFY(panel.waitUntilReady());
+        clickAt(itemPosition);
+        QTRY_VERIFY(popover()->isShown());
+        QTRY_VERIFY(pointerHeld());
+
+        clickAt(itemPosition);
+        QTRY_VERIFY(!popover()->isShown());
+        // The next click reaches the panel, which opens the popup again: had the closing click
+        // reached it too, it would have said so first (and toggled once more).
+        clickAt(itemPosition);
+        QTRY_VERIFY(popover()->isShown());
+        QTRY_VERIFY(panel.output().contains("pressed 2\n"));
+        QVERIFY2(!panel.output().contains("pressed 3\n"), panel.output().constData());
+    }
+};
+
+QTEST_MAIN(TestOutsideClicks)
+#include "tst_outsideclicks.moc"

@@ -1,0 +1,120 @@
+#include "FakeHttpService.h"
+#include "TestEnvironment.h"
+#include "TinyPng.h"
+#include "platform/desktop/ImageLoader.h"
+
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class TestImageLoader : public QObject {
+    Q_OBJECT
+
+private:
+    FakeHttpService m_service;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<QTemporaryDir> m_cache;
+
+    QUrl logo(const QString &name) const {
+        return m_service.baseUrl().resolved(QUrl(QStringLiteral("/images/") + name));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        TestEnvironment::isolateUserFolders();
+        QVERIFY(m_service.start());
+    }
+    void init() {
+        m_cache = std::make_unique<QTemporaryDir>();
+        m_service.clearRequests();
+    }
+
+    void oneFetchPerAddressAtATime() {
+        FakeHttpService::Reply reply{200, tinyPng(Qt::red), "image/png", 100ms};
+        m_service.setReply(QStringLiteral("/images/slow.png"), reply);
+        ImageLoader loader(&m_network, m_cache->path());
+        QSignalSpy finished(&loader, &ImageLoader::finished);
+        const QUrl url = logo(QStringLiteral("slow.png"));
+        QVERIFY(loader.circleImage(url, {28, 28}).isNull());
+        QVERIFY(loader.circleImage(url, {28, 28}).isNull());
+        QVERIFY(loader.circleImage(url, {40, 40}).isNull());
+        QVERIFY(loader.isLoading(url));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), true);
+        QCOMPARE(m_service.requestCount(QStringLiteral("/images/slow.png")), 1);
+        QCOMPARE(loader.circleImage(url, {28, 28}).size(), QSize(28, 28));
+    }
+
+    void aspectFitInACircle() {
+        // 16 x 8: fitted into 28 x 28 it is 28 x 14, centred.
+        m_service.setReply(QStringLiteral("/images/wide.png"),
+                           FakeHttpService::Reply{200, tinyPng(Qt::red, 16, 8), "image/png"});
+        ImageLoader loader(&m_network, m_cache->path());
+        QSignalSpy finished(&loader, &ImageLoader::finished);
+        const QUrl url = logo(QStringLiteral("wide.png"));
+        loader.circleImage(url, {28, 28});
+        QTRY_COMPARE(finished.size(), 1);
+        const QImage image = loader.circleImage(url, {28, 28}).toImage();
+        QCOMPARE(image.size(), QSize(28, 28));
+        QCOMPARE(image.pixelColor(14, 14), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(14, 3).alpha(), 0); // above the fitted image
+        QCOMPARE(image.pixelColor(14, 10), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(0, 7).alpha(), 0); // the image's corner, cut by the circle
+    }
+
+    void failureLeavesNothingAndWaits() {
+        m_service.setReply(QStringLiteral("/images/missing.png"), 404, "no");
+        ImageLoader loader(&m_network, m_cache->path());
+        QSignalSpy finished(&loader, &ImageLoader::finished);
+        const QUrl url = logo(QStringLiteral("missing.png"));
+        QVERIFY(loader.circleImage(url, {28, 28}).isNull());
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        // Not asked again at every paint.
+        QVERIFY(loader.circleImage(url, {28, 28}).isNull());
+        QVERIFY(!loader.isLoading(url));
+        QCOMPARE(m_service.requestCount(QStringLiteral("/images/missing.png")), 1);
+        // After the pause it is tried again.
+        loader.retryPause = 0ms;
+        loader.circleImage(url, {28, 28});
+        QVERIFY(loader.isLoading(url));
+        QTRY_COMPARE(finished.size(), 2);
+    }
+
+    void notAnImage() {
+        m_service.setReply(QStringLiteral("/images/text.png"), 200, "hello");
+        ImageLoader loader(&m_network, m_cache->path());
+        QSignalSpy finished(&loader, &ImageLoader::finished);
+        loader.circleImage(logo(QStringLiteral("text.png")), {28, 28});
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QVERIFY(loader.circleImage(QUrl(QStringLiteral("not a url")), {28, 28}).isNull());
+    }
+
+    void diskCacheServesAFreshLoader() {
+        m_service.setReply(QStringLiteral("/images/cached.png"),
+                           FakeHttpService::Reply{200, tinyPng(Qt::blue), "image/png"});
+        const QUrl url = logo(QStringLiteral("cached.png"));
+        {
+            ImageLoader first(&m_network, m_cache->path());
+            QSignalSpy finished(&first, &ImageLoader::finished);
+            first.circleImage(url, {28, 28});
+            QTRY_COMPARE(finished.size(), 1);
+        }
+        m_service.setReply(QStringLiteral("/images/cached.png"), 404, "gone");
+        ImageLoader second(&m_network, m_cache->path());
+        QSignalSpy finished(&second, &ImageLoader::finished);
+        second.circleImage(url, {28, 28});
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), true);
+        QCOMPARE(second.circleImage(url, {28, 28}).toImage().pixelColor(14, 14), QColor(Qt::blue));
+        QCOMPARE(m_service.requestCount(QStringLiteral("/images/cached.png")), 1);
+    }
+};
+
+QTEST_MAIN(TestImageLoader)
+#include "tst_imageloader.moc"

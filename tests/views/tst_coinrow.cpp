@@ -1,0 +1,292 @@
+#include "TestEnvironment.h"
+#include "TestPriceSources.h"
+#include "feeds/ExchangeRate.h"
+#include "market/Coin.h"
+#include "settings/SettingsKeys.h"
+#include "views/CoinRow.h"
+#include "views/TriangleDown.h"
+#include "views/TriangleUp.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPalette>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::shared_ptr<Coin> coin(const QJsonObject &fields) {
+    QJsonObject json{{"id", "bitcoin"}, {"symbol", "btc"}, {"name", "Bitcoin"}};
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        json.insert(it.key(), it.value());
+    return Coin::fromJson(JsonMap(json));
+}
+
+QJsonObject withSparkline() {
+    return {{"current_price", 64000.5},
+            {"price_change_percentage_24h", 5.5},
+            {"sparkline_in_7d", QJsonObject{{"price", QJsonArray{1.0, 3.0, 2.0, 4.0}}}}};
+}
+
+QPalette lightPalette() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    return palette;
+}
+
+QImage render(const CoinRow &row, const QPalette &palette, int width = 400) {
+    QImage image(width, CoinRow::height(), QImage::Format_ARGB32);
+    image.fill(palette.color(QPalette::Base));
+    QPainter painter(&image);
+    row.paint(&painter, image.rect(), palette, QApplication::font(), {});
+    painter.end();
+    return image;
+}
+
+// Whether some pixel in the rectangle has the colour (antialiasing aside).
+bool hasColor(const QImage &image, const QRect &rect, const QColor &color) {
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.pixelColor(x, y) == color)
+                return true;
+    return false;
+}
+
+} // namespace
+
+class TestCoinRow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { TestEnvironment::isolateSettings(); }
+    void init() {
+        ExchangeRate::model().reset();
+        TestEnvironment::resetStandardStore();
+    }
+
+    void change_data() {
+        QTest::addColumn<float>("percentage");
+        QTest::addColumn<bool>("rise");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("rise") << 5.5f << true << "5.50%";
+        QTest::newRow("fall rounds") << -1.234f << false << "-1.23%";
+        QTest::newRow("zero falls") << 0.0f << false << "0.00%";
+        QTest::newRow("negative zero falls") << -0.0f << false << "-0.00%";
+        QTest::newRow("tiny rise") << 0.004f << true << "0.00%";
+        QTest::newRow("tiny fall") << -0.004f << false << "-0.00%";
+        QTest::newRow("not a number falls")
+            << std::numeric_limits<float>::quiet_NaN() << false << "nan%";
+    }
+    void change() {
+        QFETCH(float, percentage);
+        QFETCH(bool, rise);
+        QFETCH(QString, text);
+        for (const bool dark : {false, true}) {
+            const CoinRow::Change change = CoinRow::changeFor(percentage, dark);
+            QCOMPARE(change.direction == CoinRow::Direction::Rise, rise);
+            QCOMPARE(change.text, text);
+            const QColor expected =
+                rise ? (dark ? CoinRow::riseColor(true) : QColor::fromRgb(23, 161, 58))
+                     : CoinRow::fallColor(dark);
+            QCOMPARE(change.color, expected);
+        }
+        // Green in the dark, the fixed rise colour in the light; red is never green.
+        QVERIFY(CoinRow::riseColor(true) != CoinRow::riseColor(false));
+    }
+
+    void changeTextIgnoresTheLocale() {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::German));
+        const QString text = CoinRow::changeText(1234.5f);
+        QLocale::setDefault(previous);
+        QCOMPARE(text, QStringLiteral("1234.50%"));
+    }
+
+    void forms_data() {
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<QJsonObject>("fields");
+        QTest::addColumn<bool>("sparkline");
+        QTest::addColumn<bool>("twoLine");
+        QTest::newRow("setting off") << false << withSparkline() << false << false;
+        QTest::newRow("setting on, points") << true << withSparkline() << true << true;
+        QTest::newRow("setting on, no points")
+            << true << QJsonObject{{"current_price", 2.0}} << false << false;
+        QJsonObject noPrice = withSparkline();
+        noPrice.remove("current_price");
+        QTest::newRow("no price keeps the sparkline") << true << noPrice << true << false;
+    }
+    void forms() {
+        QFETCH(bool, setting);
+        QFETCH(QJsonObject, fields);
+        QFETCH(bool, sparkline);
+        QFETCH(bool, twoLine);
+        const TestPriceSources sources;
+        const CoinRow row(*coin(fields), sources, setting, false);
+        QCOMPARE(row.showsSparkline(), sparkline);
+        QCOMPARE(row.isTwoLine(), twoLine);
+    }
+
+    void identity() {
+        const TestPriceSources sources;
+        const CoinRow row(*coin({{"current_price", 1.5}}), sources, false, false);
+        QCOMPARE(row.symbol(), QStringLiteral("BTC"));
+        QCOMPARE(row.name(), QStringLiteral("Bitcoin"));
+    }
+
+    void noPriceData() {
+        const TestPriceSources sources;
+        const CoinRow row(*coin({{"price_change_percentage_24h", 5.5}}), sources, false, false);
+        QVERIFY(!row.priceText());
+        QCOMPARE(row.accessibleName(), QStringLiteral("BTC Bitcoin No Price Data"));
+        // No change view is drawn, whatever the change field holds.
+        const QImage image = render(row, lightPalette());
+        QVERIFY(!hasColor(image, image.rect(), CoinRow::riseColor(false)));
+    }
+
+    void currencySign() {
+        SettingsKeys::fiatCurrency().setValue(QStringLiteral("EUR"));
+        TestPriceSources sources;
+        sources.factor = 0.5f;
+        const auto record =
+            coin({{"current_price", 64000.5}, {"price_change_percentage_24h", 5.5}});
+        QCOMPARE(CoinRow(*record, sources, false, false).priceText(), QStringLiteral("$32,000.25"));
+
+        // An answer without "success" still gives the dollar sign.
+        ExchangeRate::model() = ExchangeRateModel{};
+        QVERIFY(CoinRow(*record, sources, false, false).priceText()->startsWith(u'$'));
+
+        ExchangeRateModel answer;
+        answer.success = true;
+        answer.rates.insert(QStringLiteral("EUR"), 0.5f);
+        ExchangeRate::model() = answer;
+        const CoinRow row(*record, sources, false, false);
+        QCOMPARE(row.priceText(), QStringLiteral("€32,000.25"));
+        QCOMPARE(row.accessibleName(), QStringLiteral("BTC Bitcoin €32,000.25 up 5.50%"));
+    }
+
+    void accessibleFall() {
+        const TestPriceSources sources;
+        const CoinRow row(*coin({{"current_price", 2.0}, {"price_change_percentage_24h", -1.234}}),
+                          sources, false, false);
+        QCOMPARE(row.accessibleName(), QStringLiteral("BTC Bitcoin $2.00 down 1.23%"));
+    }
+
+    void triangles() {
+        const QRectF frame(0, 0, 10, 10);
+        const QPainterPath up = TriangleUp::path(frame);
+        QCOMPARE(up.elementCount(), 4);
+        QCOMPARE(QPointF(up.elementAt(0)), QPointF(5, 0));
+        QCOMPARE(QPointF(up.elementAt(1)), QPointF(0, 10));
+        QCOMPARE(QPointF(up.elementAt(2)), QPointF(10, 10));
+        QCOMPARE(QPointF(up.elementAt(3)), QPointF(5, 0));
+        const QPainterPath down = TriangleDown::path(frame);
+        QCOMPARE(down.elementCount(), 4);
+        QCOMPARE(QPointF(down.elementAt(0)), QPointF(0, 0));
+        QCOMPARE(QPointF(down.elementAt(1)), QPointF(10, 0));
+        QCOMPARE(QPointF(down.elementAt(2)), QPointF(5, 10));
+        QCOMPARE(QPointF(down.elementAt(3)), QPointF(0, 0));
+    }
+
+    // The painted row: the outline inside its 40 x 40 frame at the left, the change's colour at
+    // the right, nothing of it elsewhere.
+    void paintedRow_data() {
+        QTest::addColumn<double>("percentage");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light rise") << 5.5 << false;
+        QTest::newRow("dark rise") << 5.5 << true;
+        QTest::newRow("fall") << -1.234 << false;
+    }
+    void paintedRow() {
+        QFETCH(double, percentage);
+        QFETCH(bool, dark);
+        QPalette palette = lightPalette();
+        if (dark) {
+            palette.setColor(QPalette::Window, QColor(30, 30, 30));
+            palette.setColor(QPalette::Base, QColor(30, 30, 30));
+            palette.setColor(QPalette::Text, Qt::white);
+        }
+        QCOMPARE(CoinRow::isDark(palette), dark);
+        const TestPriceSources sources;
+        const CoinRow row(
+            *coin({{"current_price", 2.0}, {"price_change_percentage_24h", percentage}}), sources,
+            false, CoinRow::isDark(palette));
+        const QImage image = render(row, palette);
+        const QColor colour = row.change()->color;
+
+        // The outline's left edge is stroked inside the frame: x 12 to 13.5, at mid height.
+        const int midY = CoinRow::height() / 2;
+        const int left = CoinRow::sideMargin;
+        QCOMPARE(image.pixelColor(left, midY).rgb(), CoinRow::outlineColor().rgb());
+        QCOMPARE(image.pixelColor(left - 1, midY), palette.color(QPalette::Base));
+        // The right edge ends at 40.
+        QCOMPARE(image.pixelColor(left + 39, midY).rgb(), CoinRow::outlineColor().rgb());
+        QCOMPARE(image.pixelColor(left + 40, midY), palette.color(QPalette::Base));
+        // The corner is round (radius 15): the frame's corner pixel stays empty.
+        QCOMPARE(image.pixelColor(left, midY - 19), palette.color(QPalette::Base));
+        // The inside, without a logo, is empty.
+        QCOMPARE(image.pixelColor(left + 20, midY), palette.color(QPalette::Base));
+
+        // The triangle's colour appears in the price block, and not in the identity block.
+        const QRect priceBlock(CoinRow::sideMargin + CoinRow::identityWidth, 0,
+                               image.width() - CoinRow::identityWidth - CoinRow::sideMargin,
+                               image.height());
+        QVERIFY(hasColor(image, priceBlock, colour));
+        QVERIFY(!hasColor(image, QRect(0, 0, CoinRow::identityWidth, image.height()), colour));
+    }
+
+    void triangleDirectionInPixels() {
+        // A rise fills the bottom of the 10 x 10 frame wide and its top narrow; a fall the reverse.
+        const TestPriceSources sources;
+        for (const double c : {5.5, -5.5}) {
+            const CoinRow row(*coin({{"current_price", 2.0}, {"price_change_percentage_24h", c}}),
+                              sources, false, false);
+            const QImage image = render(row, lightPalette());
+            const QColor colour = row.change()->color;
+            // The triangle is the leftmost thing in the change's colour, 10 wide.
+            int firstX = image.width();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == colour)
+                        firstX = std::min(firstX, x);
+            QVERIFY(firstX < image.width());
+            const int mid = CoinRow::height() / 2;
+            auto width = [&](int y) {
+                int count = 0;
+                for (int x = firstX; x < firstX + CoinRow::triangleSize; ++x)
+                    count += image.pixelColor(x, y) == colour ? 1 : 0;
+                return count;
+            };
+            const int nearTop = width(mid - 3);
+            const int nearBottom = width(mid + 3);
+            if (c > 0)
+                QVERIFY2(nearBottom > nearTop,
+                         qPrintable(QStringLiteral("%1 %2").arg(nearTop).arg(nearBottom)));
+            else
+                QVERIFY2(nearTop > nearBottom,
+                         qPrintable(QStringLiteral("%1 %2").arg(nearTop).arg(nearBottom)));
+        }
+    }
+
+    void sparklinePainted() {
+        SettingsKeys::showSparkline().setValue(true);
+        const TestPriceSources sources;
+        const auto record = coin(withSparkline());
+        const CoinRow with(*record, sources, true, false);
+        const CoinRow without(*record, sources, false, false);
+        const QColor green = CoinRow::riseColor(false);
+        const QRect graph(CoinRow::sideMargin + CoinRow::identityWidth + CoinRow::spacing, 0,
+                          CoinRow::sparklineWidth, CoinRow::height());
+        QVERIFY(hasColor(render(with, lightPalette()), graph, green));
+        QVERIFY(!hasColor(render(without, lightPalette()), graph, green));
+    }
+};
+
+QTEST_MAIN(TestCoinRow)
+#include "tst_coinrow.moc"

@@ -1,0 +1,538 @@
+#include "FakeHttpService.h"
+#include "FakeNotificationService.h"
+#include "LogCapture.h"
+#include "RecordIds.h"
+#include "RecordingUrlOpener.h"
+#include "TestEnvironment.h"
+#include "TestPriceSources.h"
+#include "app/ProductLinks.h"
+#include "app/ShareActions.h"
+#include "market/DataCenter.h"
+#include "platform/ConnectivityMonitor.h"
+#include "platform/dbus/DesktopNotifications.h"
+#include "settings/SettingsKeys.h"
+#include "settings/TickerSettings.h"
+#include "views/FavoritesListView.h"
+#include "views/FavoritesModel.h"
+#include "views/NotificationView.h"
+#include "views/PopoverView.h"
+#include "views/SearchResultsModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+// A markets answer: symbol = the id's first three letters, a price and a change for each.
+QByteArray markets(const QStringList &ids) {
+    QJsonArray array;
+    for (const QString &id : ids) {
+        array.append(QJsonObject{{"id", id},
+                                 {"symbol", id.left(3)},
+                                 {"name", id},
+                                 {"current_price", 1.5},
+                                 {"price_change_percentage_24h", 2.5}});
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+// The menu as texts: a separator is "-", a submenu "Title>" followed by its items and "<".
+QStringList texts(const QMenu &menu) {
+    QStringList result;
+    for (QAction *action : menu.actions()) {
+        if (action->isSeparator()) {
+            result.append(QStringLiteral("-"));
+        } else if (action->menu()) {
+            result.append(action->text() + QLatin1Char('>'));
+            result.append(texts(*action->menu()));
+            result.append(QStringLiteral("<"));
+        } else {
+            result.append(action->text());
+        }
+    }
+    return result;
+}
+
+QAction *actionNamed(const QMenu &menu, const QString &text) {
+    for (QAction *action : menu.actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu())
+            if (QAction *inner = actionNamed(*action->menu(), text))
+                return inner;
+    }
+    return nullptr;
+}
+
+Exchange binance() {
+    return Exchange::fromJson(*JsonMap::parseObject(
+        R"({"id":"binance","name":"Binance","url":"https://www.binance.com/"})"));
+}
+
+} // namespace
+
+class TestPopoverView : public QObject {
+    Q_OBJECT
+
+private:
+    FakeMarketService m_service;
+    QNetworkAccessManager m_network;
+    TestPriceSources m_sources;
+    RecordingUrlOpener m_opener;
+    QStringList m_calls;
+    std::unique_ptr<DataCenter> m_center;
+    std::unique_ptr<TickerSettings> m_settings;
+    std::unique_ptr<PopoverView> m_view;
+
+    PopoverView::Context context() {
+        PopoverView::Context c;
+        c.urlOpener = &m_opener;
+        const auto record = [this](const QString &name) {
+            return [this, name] { m_calls.append(name); };
+        };
+        c.actions.openPreferences = record(QStringLiteral("openPreferences"));
+        c.actions.rateApp = record(QStringLiteral("rateApp"));
+        c.actions.copyShareLink = record(QStringLiteral("copyShareLink"));
+        c.actions.shareViaEmail = record(QStringLiteral("shareViaEmail"));
+        c.actions.shareOnTwitter = record(QStringLiteral("shareOnTwitter"));
+        c.actions.shareOnFacebook = record(QStringLiteral("shareOnFacebook"));
+        c.actions.closePopover = record(QStringLiteral("closePopover"));
+        c.actions.quit = record(QStringLiteral("quit"));
+        c.actions.showAboutToken = [this](const CoinPtr &coin) {
+            m_calls.append(QStringLiteral("about ") + coin->id.value_or(QString()));
+        };
+        return c;
+    }
+
+    // A data center on the fake service with the favourites' records, and the popup on it.
+    PopoverView &start(const QStringList &favorites, const QStringList &pinned,
+                       std::optional<PopoverView::Context> c = std::nullopt) {
+        SettingsKeys::favoriteCoins().setValue(favorites);
+        SettingsKeys::statusbarIds().setValue(pinned);
+        m_service.setMarkets(markets(favorites));
+        m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
+        [&] { QTRY_COMPARE(idsOf(m_center->favoriteCoins()), favorites); }();
+        m_settings = std::make_unique<TickerSettings>();
+        m_view = std::make_unique<PopoverView>(m_center.get(), &m_sources, m_settings.get(),
+                                               c ? std::move(*c) : context());
+        return *m_view;
+    }
+
+    CoinPtr coin(const QString &id) const {
+        for (const CoinPtr &c : m_center->favoriteCoins())
+            if (c->id == id)
+                return c;
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        TestEnvironment::isolateSettings();
+        QVERIFY(m_service.start());
+        m_service.setProbeOnline(true);
+    }
+
+    void init() {
+        TestEnvironment::resetStandardStore();
+        m_service.setProbeOnline(true);
+        m_calls.clear();
+        m_opener.opened.clear();
+    }
+
+    void cleanup() {
+        m_view.reset();
+        m_settings.reset();
+        m_center.reset();
+    }
+
+    void frame() {
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        QCOMPARE(view.sizeHint(), QSize(400, 600));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.size(), QSize(400, 600));
+        QVERIFY(!view.isBannerShown());
+        QVERIFY(!view.banner()->isVisible());
+    }
+
+    void moreMenu_data() {
+        QTest::addColumn<bool>("exchangeStored");
+        QTest::addColumn<QStringList>("items");
+        const QStringList tail{"-",
+                               "Rate the App 🤩",
+                               "Copy the Link",
+                               "Recommend>",
+                               "Share via Email",
+                               "Share on Twitter",
+                               "Share on Facebook",
+                               "<",
+                               "-",
+                               "Quit"};
+        QTest::newRow("no exchange") << false << (QStringList{"Preference"} + tail);
+        QTest::newRow("exchange") << true << (QStringList{"Preference", "Open Binance"} + tail);
+    }
+    void moreMenu() {
+        QFETCH(bool, exchangeStored);
+        QFETCH(QStringList, items);
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        if (exchangeStored)
+            m_settings->setPreferredExchange(binance());
+        QCOMPARE(texts(*view.moreMenu()), items);
+        // Built anew each time: clearing the exchange takes its item away.
+        m_settings->setPreferredExchange(std::nullopt);
+        QVERIFY(!texts(*view.moreMenu()).contains(QStringLiteral("Open Binance")));
+    }
+
+    void moreMenuActions_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("preference") << "Preference" << QStringList{"openPreferences"};
+        QTest::newRow("rate") << "Rate the App 🤩" << QStringList{"rateApp"};
+        QTest::newRow("copy closes the popup")
+            << "Copy the Link" << QStringList{"copyShareLink", "closePopover"};
+        QTest::newRow("mail") << "Share via Email" << QStringList{"shareViaEmail"};
+        QTest::newRow("twitter") << "Share on Twitter" << QStringList{"shareOnTwitter"};
+        QTest::newRow("facebook") << "Share on Facebook" << QStringList{"shareOnFacebook"};
+        QTest::newRow("quit") << "Quit" << QStringList{"quit"};
+    }
+    void moreMenuActions() {
+        QFETCH(QString, item);
+        QFETCH(QStringList, calls);
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        QAction *action = actionNamed(*view.moreMenu(), item);
+        QVERIFY(action);
+        action->trigger();
+        QCOMPARE(m_calls, calls);
+    }
+
+    void openPreferredExchange() {
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        m_settings->setPreferredExchange(binance());
+        LogCapture log;
+        actionNamed(*view.moreMenu(), QStringLiteral("Open Binance"))->trigger();
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("\"Jump to exchange\"")});
+        QCOMPARE(m_opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://www.binance.com/"))});
+    }
+
+    void contextMenu_data() {
+        QTest::addColumn<QStringList>("favorites");
+        QTest::addColumn<QStringList>("pinned");
+        QTest::addColumn<QString>("coin");
+        QTest::addColumn<QStringList>("items");
+        const QStringList bitcoin{"bitcoin"};
+        const QStringList two{"bitcoin", "ethereum"};
+        const QStringList tail{"-", "Move to top", "View on TradingView", "-"};
+        QTest::newRow("one favourite, pinned")
+            << bitcoin << bitcoin << "bitcoin" << (QStringList{"About BIT"} + tail);
+        QTest::newRow("one favourite, none pinned")
+            << bitcoin << QStringList{} << "bitcoin" << (QStringList{"Pin! 👆", "About BIT"} + tail);
+        QTest::newRow("two, the one pinned coin")
+            << two << bitcoin << "bitcoin"
+            << (QStringList{"About BIT"} + tail + QStringList{"Remove from List"});
+        QTest::newRow("two, the other coin")
+            << two << bitcoin << "ethereum"
+            << (QStringList{"Pin! 👆", "About ETH"} + tail + QStringList{"Remove from List"});
+        QTest::newRow("two pinned")
+            << two << two << "ethereum"
+            << (QStringList{"Unpin! ", "About ETH"} + tail + QStringList{"Remove from List"});
+    }
+    void contextMenu() {
+        QFETCH(QStringList, favorites);
+        QFETCH(QStringList, pinned);
+        QFETCH(QString, coin);
+        QFETCH(QStringList, items);
+        PopoverView &view = start(favorites, pinned);
+        [&] { QTRY_COMPARE(m_center->statusbar_coins().keys(), pinned); }();
+        QCOMPARE(texts(*view.contextMenu(this->coin(coin))), items);
+    }
+
+    void contextMenuActions() {
+        PopoverView &view = start({QStringLiteral("bitcoin"), QStringLiteral("ethereum")},
+                                  {QStringLiteral("bitcoin")});
+        const CoinPtr ethereum = coin(QStringLiteral("ethereum"));
+        view.contextMenu(ethereum)->actions().at(1)->trigger(); // About ETH
+        QCOMPARE(m_calls, QStringList{QStringLiteral("about ethereum")});
+
+        actionNamed(*view.contextMenu(ethereum), QStringLiteral("View on TradingView"))->trigger();
+        QCOMPARE(
+            m_opener.opened,
+            QList<QUrl>{QUrl(QStringLiteral("https://www.tradingview.com/chart?symbol=ethusdt"))});
+
+        actionNamed(*view.contextMenu(ethereum), QStringLiteral("Pin! 👆"))->trigger();
+        QVERIFY(m_center->statusbar_coins().contains(QStringLiteral("ethereum")));
+
+        actionNamed(*view.contextMenu(ethereum), QStringLiteral("Move to top"))->trigger();
+        QCOMPARE(idsOf(m_center->favoriteCoins()),
+                 (QStringList{QStringLiteral("ethereum"), QStringLiteral("bitcoin")}));
+
+        actionNamed(*view.contextMenu(ethereum), QStringLiteral("Remove from List"))->trigger();
+        QCOMPARE(idsOf(m_center->favoriteCoins()), QStringList{QStringLiteral("bitcoin")});
+    }
+
+    void tradingViewWithoutSymbolOpensNothing() {
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        const CoinPtr bare = Coin::fromJson(JsonMap(QJsonObject{{"id", "bare"}}));
+        view.openTradingView(bare);
+        QVERIFY(m_opener.opened.isEmpty());
+        // The symbol goes out exactly as stored.
+        const CoinPtr mixed = Coin::fromJson(JsonMap(QJsonObject{{"symbol", "wBTC"}}));
+        QCOMPARE(PopoverView::tradingViewLink(*mixed),
+                 QUrl(QStringLiteral("https://www.tradingview.com/chart?symbol=wBTCusdt")));
+    }
+
+    void move_data() {
+        QTest::addColumn<QList<int>>("offsets");
+        QTest::addColumn<int>("destination");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("first below the last")
+            << QList<int>{0} << 4 << QStringList{"b", "c", "d", "a"};
+        QTest::newRow("onto itself") << QList<int>{1} << 1 << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("onto the next") << QList<int>{1} << 2 << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("third to the top") << QList<int>{2} << 0 << QStringList{"c", "a", "b", "d"};
+        QTest::newRow("two, in their order")
+            << QList<int>{3, 1} << 0 << QStringList{"b", "d", "a", "c"};
+    }
+    void move() {
+        QFETCH(QList<int>, offsets);
+        QFETCH(int, destination);
+        QFETCH(QStringList, order);
+        const QStringList ids{"aaa", "bbb", "ccc", "ddd"};
+        QStringList expected;
+        for (const QString &letter : order)
+            expected.append(letter.repeated(3));
+        PopoverView &view = start(ids, {QStringLiteral("aaa")});
+        QAbstractItemModelTester tester(view.favoritesModel());
+        LogCapture log;
+        view.move(offsets, destination);
+        QCOMPARE(idsOf(m_center->favoriteCoins()), expected);
+        // Stored and logged even when the order did not change.
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), expected);
+        QVERIFY(log.contains(Log::quotedList(expected)));
+        // The list follows once the event loop turns, by moving rows.
+        QSignalSpy reset(view.favoritesModel(), &QAbstractItemModel::modelReset);
+        QStringList shown;
+        [&] {
+            QTRY_VERIFY([&] {
+                shown.clear();
+                for (int row = 0; row < view.favoritesModel()->rowCount(); ++row)
+                    shown.append(
+                        view.favoritesModel()->index(row).data(FavoritesModel::IdRole).toString());
+                return shown == expected;
+            }());
+        }();
+        QCOMPARE(reset.size(), 0);
+    }
+
+    void moveKeepsIdsWithoutRecords() {
+        // The stored list has an id the market answer did not give.
+        SettingsKeys::favoriteCoins().setValue({"aaa", "bbb", "gone"});
+        m_service.setMarkets(markets({"aaa", "bbb"}));
+        m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
+        QTRY_COMPARE(idsOf(m_center->favoriteCoins()), (QStringList{"aaa", "bbb"}));
+        m_settings = std::make_unique<TickerSettings>();
+        m_view =
+            std::make_unique<PopoverView>(m_center.get(), &m_sources, m_settings.get(), context());
+        m_view->move({0}, 2);
+        QCOMPARE(idsOf(m_center->favoriteCoins()), (QStringList{"bbb", "aaa"}));
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"bbb", "aaa", "gone"}));
+    }
+
+    void dividers() {
+        PopoverView &view = start({"aaa", "bbb", "ccc"}, {"aaa"});
+        FavoritesModel *model = view.favoritesModel();
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->index(0).data(FavoritesModel::DividerRole).toBool(), false);
+        QCOMPARE(model->index(1).data(FavoritesModel::DividerRole).toBool(), true);
+        QCOMPARE(model->index(2).data(FavoritesModel::DividerRole).toBool(), true);
+        view.move({0}, 3);
+        QTRY_COMPARE(model->index(0).data(FavoritesModel::IdRole).toString(),
+                     QStringLiteral("bbb"));
+        QCOMPARE(model->index(0).data(FavoritesModel::DividerRole).toBool(), false);
+        QCOMPARE(model->index(2).data(FavoritesModel::DividerRole).toBool(), true);
+    }
+
+    void favouritesModelFollowsTheDataCenter() {
+        PopoverView &view = start({"aaa", "bbb"}, {"aaa"});
+        FavoritesModel *model = view.favoritesModel();
+        QAbstractItemModelTester tester(model);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        // New records of the same coins: data changes, no reset; many publications, one update.
+        const QList<CoinPtr> same = m_center->favoriteCoins();
+        for (int i = 0; i < 5; ++i)
+            m_center->favoriteCoins.set(same);
+        QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(reset.size(), 0);
+        // Other coins: a reset.
+        m_center->favoriteCoins.set({same.first()});
+        QTRY_COMPARE(reset.size(), 1);
+        QCOMPARE(model->rowCount(), 1);
+    }
+
+    void searchResultsOnePerTurn() {
+        PopoverView &view = start({"aaa"}, {"aaa"});
+        SearchResultsModel *model = view.searchResultsModel();
+        QAbstractItemModelTester tester(model);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        QList<SearchWrapper> results;
+        for (int i = 0; i < 50; ++i) {
+            CoinSearchModel::Fields fields;
+            fields.id = QStringLiteral("coin%1").arg(i);
+            fields.symbol = QStringLiteral("c%1").arg(i);
+            fields.name = QStringLiteral("Coin %1").arg(i);
+            results.append(SearchWrapper{std::make_shared<CoinSearchModel>(fields), *fields.id});
+            m_center->searchResultsWrapper.set(results);
+        }
+        QTRY_COMPARE(model->rowCount(), 50);
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(model->index(3).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("C3 Coin 3"));
+    }
+
+    void bannerFollowsTheProbe() {
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The service goes away: the probe fails and so do the polls.
+        m_service.setProbeOnline(false);
+        m_service.setMarkets("down", 503);
+        m_center->connectivity()->checkConnectivity();
+        QTRY_VERIFY(view.isBannerShown());
+        QTRY_COMPARE(view.banner()->height(), NotificationView::stripHeight);
+        QCOMPARE(view.banner()->tips(), QStringLiteral("Unable to connect CoinGecko 🙅 📶"));
+        // Between the header and the list.
+        QVERIFY(view.banner()->geometry().bottom() <
+                view.favoritesView()->mapTo(&view, QPoint(0, 0)).y() + 1);
+        QVERIFY(view.banner()->geometry().top() >
+                view.searchButton()->mapTo(&view, QPoint(0, 0)).y());
+        QCOMPARE(view.banner()->width(), view.width());
+
+        m_service.setProbeOnline(true);
+        m_center->connectivity()->checkConnectivity();
+        QTRY_VERIFY(!view.isBannerShown());
+        QTRY_VERIFY(!view.banner()->isVisible());
+    }
+
+    void leavingTheSearchEmptiesTheText() {
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!view.showSearch());
+        QVERIFY(!view.searchBar()->isVisible());
+        QTest::mouseClick(view.searchButton(), Qt::LeftButton);
+        QVERIFY(view.showSearch());
+        QVERIFY(view.searchBar()->isVisible());
+        QVERIFY(!view.moreButton()->isVisible());
+        QCOMPARE(view.searchField()->placeholderText(),
+                 QStringLiteral("Search a ticker from 0 tokens!"));
+        QTest::keyClicks(view.searchField(), QStringLiteral("btc"));
+        QCOMPARE(m_center->search_text(), QStringLiteral("btc"));
+
+        QTest::mouseClick(view.searchButton(), Qt::LeftButton);
+        QVERIFY(!view.showSearch());
+        QCOMPARE(m_center->search_text(), QString());
+        QVERIFY(view.moreButton()->isVisible());
+        view.toggleSearch();
+        QCOMPARE(view.searchField()->text(), QString());
+    }
+
+    void placeholderCountsWithoutGrouping() {
+        QCOMPARE(PopoverView::searchPlaceholder(12345),
+                 QStringLiteral("Search a ticker from 12345 tokens!"));
+    }
+
+    void copyLinkCopiesNotifiesAndCloses() {
+        FakeNotificationService notifications;
+        QVERIFY(notifications.start());
+        DesktopNotifications desktop;
+        ShareActions share(&m_opener, &desktop);
+        QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+        PopoverView::Context c = context();
+        c.actions.copyShareLink = [&share] { share.copyShareLink(); };
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")}, c);
+        actionNamed(*view.moreMenu(), QStringLiteral("Copy the Link"))->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("https://quillmore.example/"));
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain"});
+        QCOMPARE(m_calls, QStringList{QStringLiteral("closePopover")});
+        QTRY_COMPARE(notifications.notifications().size(), 1);
+        QCOMPARE(notifications.notifications().first().summary, QStringLiteral("Link Copied"));
+    }
+
+    void quitEndsTheEventLoop() {
+        PopoverView::Context c = context();
+        c.actions.quit = nullptr; // the popup's own way out
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")}, c);
+        QEventLoop loop;
+        QTimer::singleShot(0, &view, [&view] {
+            actionNamed(*view.moreMenu(), QStringLiteral("Quit"))->trigger();
+        });
+        bool timedOut = false;
+        QTimer::singleShot(5000, &loop, [&] {
+            timedOut = true;
+            loop.exit(1);
+        });
+        QCOMPARE(loop.exec(), 0);
+        QVERIFY(!timedOut);
+    }
+
+    void accessibleNames() {
+        PopoverView &view = start({"aaa", "bbb"}, {"aaa"});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.favoritesView());
+        QVERIFY(list);
+        QStringList names;
+        for (int i = 0; i < list->childCount(); ++i)
+            names.append(list->child(i)->text(QAccessible::Name));
+        QVERIFY2(names.contains(QStringLiteral("AAA aaa $1.50 up 2.50%")),
+                 qPrintable(names.join(u'|')));
+        QCOMPARE(QAccessible::queryAccessibleInterface(view.moreButton())->text(QAccessible::Name),
+                 QStringLiteral("Menu"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(view.searchButton())->text(QAccessible::Name),
+            QStringLiteral("Search"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(view.banner())->text(QAccessible::Name),
+                 PopoverView::offlineMessage());
+    }
+
+    void menuKeyOpensTheRowMenu() {
+        PopoverView &view = start({"aaa", "bbb"}, {"aaa"});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        FavoritesListView *list = view.favoritesView();
+        list->setFocus();
+        list->setCurrentIndex(view.favoritesModel()->index(0));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), 1);
+        // The Menu key opens the current row's menu.
+        QTimer::singleShot(0, this, [] {
+            QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+            QMenu *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(texts(*menu).contains(QStringLiteral("About BBB")));
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                                list->viewport()->mapToGlobal(QPoint(0, 0)));
+        QApplication::sendEvent(list->viewport(), &event);
+        QVERIFY(event.isAccepted());
+    }
+};
+
+QTEST_MAIN(TestPopoverView)
+#include "tst_popoverview.moc"
