@@ -74,6 +74,19 @@ void clickAt(const QPoint &point) {
     xdotool({"mousemove", QString::number(point.x()), QString::number(point.y()), "click", "1"});
 }
 
+// The top-level window under a point, as the X server sees it.
+quint32 windowUnder(const QPoint &point) {
+    QProcess xdotool;
+    xdotool.start("xdotool", {"mousemove", QString::number(point.x()), QString::number(point.y()),
+                              "getmouselocation", "--shell"});
+    xdotool.waitForFinished();
+    for (const QByteArray &line : xdotool.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("WINDOW="))
+            return line.mid(7).toUInt();
+    }
+    return 0;
+}
+
 xcb_connection_t *x11() {
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
@@ -258,18 +271,22 @@ private Q_SLOTS:
 
     void outsideClickCloses_data() {
         QTest::addColumn<QPoint>("where");
-        QTest::newRow("another program's window") << otherWindow.center();
-        QTest::newRow("the root window") << emptyDesktop;
-        QTest::newRow("the panel beside the item") << QPoint(panelStrip.left() + 10, 10);
-        QTest::newRow("the item") << itemPosition;
+        QTest::addColumn<bool>("onTheRoot");
+        QTest::newRow("another program's window") << otherWindow.center() << false;
+        QTest::newRow("the root window") << emptyDesktop << true;
+        QTest::newRow("the panel beside the item") << QPoint(panelStrip.left() + 10, 10) << false;
+        QTest::newRow("the item") << itemPosition << false;
     }
 
     void outsideClickCloses() {
         QFETCH(QPoint, where);
+        QFETCH(bool, onTheRoot);
         Helper other({"--place", placeOf(otherWindow)});
         QVERIFY(other.waitUntilReady());
         Helper panel({"--panel", "--place", placeOf(panelStrip)});
         QVERIFY(panel.waitUntilReady());
+        // The click lands where the row says, not on something the window manager put there.
+        QCOMPARE(windowUnder(where) == rootWindow(), onTheRoot);
         openAndHold();
         QCOMPARE(m_mouse->installedCount(), 1);
         QVERIFY(!popover()->frameGeometry().contains(where));

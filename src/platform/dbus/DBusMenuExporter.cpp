@@ -4,9 +4,11 @@
 
 #include <QTimer>
 
-DBusMenuExporter::DBusMenuExporter(const QString &entryLabel, QObject *parent)
+#include <utility>
+
+DBusMenuExporter::DBusMenuExporter(QString entryLabel, QObject *parent)
     : QObject(parent)
-    , m_label(entryLabel)
+    , m_label(std::move(entryLabel))
     , m_connection(QStringLiteral("<none>")) {
     DBusTypes::registerAll();
     new DBusMenuAdaptor(this);

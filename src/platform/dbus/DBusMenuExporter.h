@@ -21,7 +21,7 @@ class DBusMenuExporter final : public QObject {
 public:
     static constexpr int entryId = 1;
 
-    explicit DBusMenuExporter(const QString &entryLabel, QObject *parent = nullptr);
+    explicit DBusMenuExporter(QString entryLabel, QObject *parent = nullptr);
     ~DBusMenuExporter() override;
 
     bool exportOn(QDBusConnection connection, const QString &path);

@@ -6,10 +6,12 @@
 #include <QImage>
 #include <QtEndian>
 
-StatusNotifierItem::StatusNotifierItem(const QString &id, const QString &title, QObject *parent)
+#include <utility>
+
+StatusNotifierItem::StatusNotifierItem(QString id, QString title, QObject *parent)
     : QObject(parent)
-    , m_id(id)
-    , m_title(title)
+    , m_id(std::move(id))
+    , m_title(std::move(title))
     , m_connection(QStringLiteral("<none>")) {
     DBusTypes::registerAll();
     new StatusNotifierItemAdaptor(this);

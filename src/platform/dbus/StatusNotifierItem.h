@@ -40,7 +40,7 @@ public:
     static inline const QString menuPath = QStringLiteral("/MenuBar");
     static inline const QString interfaceName = QStringLiteral("org.kde.StatusNotifierItem");
 
-    StatusNotifierItem(const QString &id, const QString &title, QObject *parent = nullptr);
+    StatusNotifierItem(QString id, QString title, QObject *parent = nullptr);
     ~StatusNotifierItem() override;
 
     // The well-known name this process's item takes: org.kde.StatusNotifierItem-<pid>-1.

@@ -66,7 +66,7 @@ QRect PopoverWindow::placement(const QRect &bounds, const QSize &size, const QRe
                    std::max(available.left(), available.right() + 1 - size.width()));
     y = std::clamp(y, available.top(),
                    std::max(available.top(), available.bottom() + 1 - size.height()));
-    return QRect(QPoint(x, y), size);
+    return {QPoint(x, y), size};
 }
 
 void PopoverWindow::show(const QRect &bounds, Edge preferredEdge) {

@@ -27,7 +27,7 @@ void StatusItem::setTitle(const QString &title) {
 }
 
 void StatusItem::click(const QRect &bounds) {
-    // Without a position (a menu entry, a shortcut) the item is where the panel last said it was:
+    // Without a position (a menu entry) the item is where the panel last said it was:
     // the pointer may be anywhere then.
     if (!bounds.isNull())
         m_bounds = bounds;
@@ -40,7 +40,7 @@ QRect StatusItem::buttonBounds() const {
         return *m_bounds;
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return QRect(0, 0, 1, 1);
+        return {0, 0, 1, 1};
     const QRect available = screen->availableGeometry();
-    return QRect(available.right(), available.top(), 1, 1);
+    return {available.right(), available.top(), 1, 1};
 }

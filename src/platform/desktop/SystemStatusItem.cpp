@@ -14,16 +14,18 @@
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 
-SystemStatusItem::SystemStatusItem(const QDBusConnection &bus, const QString &id, const QIcon &icon,
-                                   const QString &menuEntryLabel, QObject *parent)
+#include <utility>
+
+SystemStatusItem::SystemStatusItem(QDBusConnection bus, const QString &id, QIcon icon,
+                                   QString menuEntryLabel, QObject *parent)
     : StatusItem(parent)
-    , m_bus(bus)
-    , m_icon(icon)
-    , m_menuEntryLabel(menuEntryLabel)
+    , m_bus(std::move(bus))
+    , m_icon(std::move(icon))
+    , m_menuEntryLabel(std::move(menuEntryLabel))
     , m_contextMenu(std::make_unique<QMenu>()) {
     m_item = new StatusNotifierItem(id, QStringLiteral("Quillmore"), this);
     m_item->setIcon(id, m_icon, writeIconFile());
-    m_menu = new DBusMenuExporter(menuEntryLabel, this);
+    m_menu = new DBusMenuExporter(m_menuEntryLabel, this);
     const auto clickAt = [this](const QPoint &position) {
         click(position.isNull() ? QRect() : QRect(position, QSize(1, 1)));
     };
@@ -60,9 +62,9 @@ void SystemStatusItem::checkWatcher() {
     call << watcherService;
     auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher *call) {
-                const QDBusPendingReply<bool> reply = *call;
-                call->deleteLater();
+            [this](QDBusPendingCallWatcher *finished) {
+                const QDBusPendingReply<bool> reply = *finished;
+                finished->deleteLater();
                 if (reply.isValid() && reply.value())
                     registerWithWatcher();
                 else
@@ -81,9 +83,9 @@ void SystemStatusItem::registerWithWatcher() {
     call << m_item->serviceName();
     auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher *call) {
-                const bool ok = !call->isError();
-                call->deleteLater();
+            [this](QDBusPendingCallWatcher *finished) {
+                const bool ok = !finished->isError();
+                finished->deleteLater();
                 if (ok)
                     setMode(Mode::StatusNotifier);
                 else
@@ -118,7 +120,7 @@ void SystemStatusItem::setMode(Mode mode) {
 QString SystemStatusItem::writeIconFile() const {
     // Panels look the icon's name up in the theme; a program run without installing has none
     // there, so the name also resolves to a file of ours.
-    const QString folder =
+    QString folder =
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/icons");
     if (!QDir().mkpath(folder))
         return {};

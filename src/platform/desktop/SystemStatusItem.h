@@ -30,8 +30,8 @@ public:
 
     static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
-    SystemStatusItem(const QDBusConnection &bus, const QString &id, const QIcon &icon,
-                     const QString &menuEntryLabel, QObject *parent = nullptr);
+    SystemStatusItem(QDBusConnection bus, const QString &id, QIcon icon, QString menuEntryLabel,
+                     QObject *parent = nullptr);
     ~SystemStatusItem() override;
 
     Mode mode() const { return m_mode; }
