@@ -1,5 +1,8 @@
 #include "app/ProductionServices.h"
 
+#include "app/Bundle.h"
+#include "market/MarketLists.h"
+
 #include "feeds/Binance.h"
 #include "feeds/CoinbaseHttp.h"
 #include "feeds/CoinbaseWebsocket.h"
@@ -12,12 +15,12 @@
 #include "platform/SharedInstance.h"
 #include "platform/dbus/DesktopNotifications.h"
 #include "platform/dbus/SleepWatcher.h"
-#include "platform/desktop/OutsideClickMonitor.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/ImageLoader.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/NamedImages.h"
+#include "platform/desktop/OutsideClickMonitor.h"
 #include "platform/desktop/SystemStatusItem.h"
 #include "platform/desktop/TextMeasure.h"
 #include "platform/desktop/UsageReporting.h"
@@ -112,5 +115,11 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.images = std::make_unique<ImageLoader>(NetworkAccess::shared(),
                                                     ImageLoader::defaultCacheDirectory());
     services.notifications = std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus());
+    PaneSources &panes = services.settingsPanes;
+    panes.store = DefaultsStore::standard();
+    panes.rates = [] { return exchangeRate(); };
+    panes.ratesAddress = [] { return ExchangeRate::shared()->url(); };
+    panes.exchanges = [] { return exchanges(); };
+    panes.version = Bundle::versionText();
     return services;
 }

@@ -14,3 +14,5 @@ add_app_test(tst_desktopservices SOURCES platform/tst_desktopservices.cpp LABEL 
 add_app_test(tst_statusitem SOURCES platform/tst_statusitem.cpp LABEL dbus)
 add_qt_test(tst_fuzzydifferential SOURCES platform/tst_fuzzydifferential.cpp)
 add_app_test(tst_imageloader SOURCES platform/tst_imageloader.cpp LABEL unit)
+add_app_test(tst_shortcutrecorder SOURCES platform/tst_shortcutrecorder.cpp LABEL gui)
+add_app_test(tst_shortcutrecorderx11 SOURCES platform/tst_shortcutrecorderx11.cpp LABEL x11)
