@@ -2,6 +2,7 @@
 
 #include "feeds/Binance.h"
 #include "feeds/CoinbaseHttp.h"
+#include "feeds/CoinbaseWebsocket.h"
 #include "feeds/ExchangeRate.h"
 #include "feeds/LivePriceSources.h"
 #include "market/DataCenter.h"
@@ -52,6 +53,16 @@ Binance::Services liveFeedServices() {
     return services;
 }
 
+CoinbaseWebsocket::Services coinbaseFeedServices() {
+    CoinbaseWebsocket::Services services;
+    services.network = NetworkAccess::shared();
+    services.feedUrl = ServiceEndpoints::coinbaseFeed();
+    services.apiUrl = ServiceEndpoints::coinbaseApi();
+    services.clock = Clock::system();
+    services.favoriteCoins = [] { return &DataCenter::shared()->favoriteCoins; };
+    return services;
+}
+
 } // namespace
 
 ProductionServices::ProductionServices()
@@ -63,6 +74,9 @@ ProductionServices::ProductionServices()
     SharedInstance<Binance>::setMaker([] { return new Binance(liveFeedServices()); });
     SharedInstance<CoinbaseHttp>::setMaker(
         [] { return new CoinbaseHttp(NetworkAccess::shared(), ServiceEndpoints::coinbaseApi()); });
+    // Nothing uses the Coinbase feed: it starts on its first use only.
+    SharedInstance<CoinbaseWebsocket>::setMaker(
+        [] { return new CoinbaseWebsocket(coinbaseFeedServices()); });
     SharedInstance<ExchangeRate>::setMaker([] {
         return new ExchangeRate(NetworkAccess::shared(), ServiceEndpoints::exchangeRates());
     });

@@ -26,10 +26,10 @@ qsizetype characterCount(const QString &text) {
 
 } // namespace
 
-ExchangeRate::ExchangeRate(QNetworkAccessManager *network, const QUrl &baseUrl)
+ExchangeRate::ExchangeRate(QNetworkAccessManager *network, QUrl url, const Clock *clock)
     : m_http(std::make_unique<HttpClient>(network))
-    , m_url(HttpClient::withQuery(ServiceEndpoints::join(baseUrl, QStringLiteral("/latest")),
-                                  {{QStringLiteral("base"), QStringLiteral("usd")}})) {}
+    , m_url(std::move(url))
+    , m_clock(clock ? clock : Clock::system()) {}
 
 ExchangeRate::~ExchangeRate() = default;
 
@@ -42,8 +42,23 @@ void ExchangeRate::fetch(Completion completion) {
 }
 
 void ExchangeRate::request(Completion completion) {
-    m_http->get(m_url, [completion = std::move(completion)](const HttpResponse &response) {
+    if (m_lastSuccess && m_clock->now() < *m_lastSuccess + minimumInterval) {
+        // The service answers too-many-requests for a long while after a second request within
+        // the hour; the table held is the one it would give.
+        if (completion) {
+            QMetaObject::invokeMethod(
+                m_http.get(),
+                [completion = std::move(completion)] { completion(std::nullopt, model()); },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_http->get(m_url, [this, completion = std::move(completion)](const HttpResponse &response) {
         handleResponse(response, completion);
+        // Only a usable table holds the next request back; after a failure the next trigger
+        // may ask again.
+        if (model() && model()->success.value_or(false) && response.ok())
+            m_lastSuccess = m_clock->now();
     });
 }
 

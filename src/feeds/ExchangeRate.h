@@ -1,11 +1,13 @@
 #pragma once
 
 #include "market/ExchangeRateModel.h"
+#include "platform/Clock.h"
 #include "platform/SettingsKey.h"
 
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,12 +17,17 @@ class QNetworkAccessManager;
 struct HttpResponse;
 
 // The fiat-rate client. The last answer and the conversion factor are process-wide; an instance
-// only holds what a request needs (network, service address), so tests can aim one at a fake.
+// only holds what a request needs (network, service address, clock), so tests can aim one at a
+// fake.
 class ExchangeRate final {
 public:
     using Completion = RatesCompletion;
 
-    ExchangeRate(QNetworkAccessManager *network, const QUrl &baseUrl);
+    // The service updates its rates once a day and refuses more than about one request an hour.
+    static constexpr std::chrono::hours minimumInterval{1};
+
+    // `url` is the whole request address.
+    ExchangeRate(QNetworkAccessManager *network, QUrl url, const Clock *clock = Clock::system());
     ~ExchangeRate();
     ExchangeRate(const ExchangeRate &) = delete;
     ExchangeRate &operator=(const ExchangeRate &) = delete;
@@ -31,7 +38,8 @@ public:
     // Requests the rates through the shared client; the completion (may be empty) is called on
     // the main thread.
     static void fetch(Completion completion);
-    // The same through this client.
+    // The same through this client. Within an hour of a successful answer nothing is sent and
+    // the completion gets the table held.
     void request(Completion completion);
     // The full request address, query included.
     const QUrl &url() const { return m_url; }
@@ -49,6 +57,8 @@ public:
 private:
     std::unique_ptr<HttpClient> m_http;
     QUrl m_url;
+    const Clock *m_clock;
+    std::optional<Clock::TimePoint> m_lastSuccess;
 };
 
 // The symbol of an ISO 4217 currency code in the platform's locale data: a one-character symbol

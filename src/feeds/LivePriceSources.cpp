@@ -32,9 +32,13 @@ float LivePriceSources::rate() const {
 
 QString LivePriceSources::currencySign() const {
     const std::optional<ExchangeRateModel> &table = ExchangeRate::model();
-    if (table && table->success)
-        return currencySymbol(ExchangeRate::fiatCurrency().value());
-    return QStringLiteral("$");
+    if (!table || !table->success)
+        return QStringLiteral("$");
+    const QString code = ExchangeRate::fiatCurrency().value();
+    // Without a rate for the code the amount stays in dollars: so must the sign.
+    if (!table->rates.contains(code))
+        return QStringLiteral("$");
+    return currencySymbol(code);
 }
 
 Clock::TimePoint LivePriceSources::now() const {

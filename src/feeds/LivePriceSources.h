@@ -19,8 +19,9 @@ public:
     std::optional<TimedPrice> liveTicker(const QString &symbol) const override;
     std::optional<TimedPrice> fallbackTicker(const QString &symbol) const override;
     float rate() const override;
-    // "$" until rates with a "success" member are held, then the locale's symbol for the
-    // "fiat_currency" setting (possibly empty).
+    // The locale's symbol for the "fiat_currency" setting (possibly empty) once rates with a
+    // "success" member and a rate for that currency are held; "$" whenever amounts stay in
+    // dollars (factor 1).
     QString currencySign() const override;
     Clock::TimePoint now() const override;
 

@@ -34,6 +34,8 @@ DataCenter::DataCenter(Services services, QObject *parent)
     , m_services(std::move(services))
     , m_http(new HttpClient(m_services.network, this))
     , m_debouncer(new Debouncer(this)) {
+    // The keyless service throttles an address that asks too often; every request to it waits.
+    m_http->setTooManyRequestsBackoff(m_services.clock, m_services.wallClock);
     m_connectivity = new ConnectivityMonitor(
         m_services.network,
         ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/ping")), probeText,

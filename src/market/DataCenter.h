@@ -6,10 +6,12 @@
 #include "market/ExchangeRateModel.h"
 #include "market/SearchWrapper.h"
 #include "platform/Cancellable.h"
+#include "platform/Clock.h"
 #include "platform/FuzzyMatcher.h"
 #include "platform/HttpClient.h"
 #include "platform/Published.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -42,6 +44,10 @@ public:
         std::function<void()> touchLiveFeed;        // makes sure the live feed exists
         std::function<void()> fetchFallbackTickers; // refreshes the fallback prices
         std::function<void(RatesCompletion)> fetchRates;
+        // Times the wait after the service answers too-many-requests; the system clock when none.
+        const Clock *clock = nullptr;
+        // Reads the service's HTTP dates; the current UTC time when none.
+        std::function<QDateTime()> wallClock;
     };
 
     explicit DataCenter(Services services, QObject *parent = nullptr);

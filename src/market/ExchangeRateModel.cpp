@@ -2,9 +2,12 @@
 
 ExchangeRateModel ExchangeRateModel::fromJson(const JsonMap &json) {
     ExchangeRateModel model;
-    model.success = json.boolean(QStringLiteral("success"));
-    model.base = json.text(QStringLiteral("base"));
-    model.date = json.text(QStringLiteral("date"));
+    // The keyless service's answer: "result" is "success" or names the failure.
+    const QJsonValue result = json.value(QStringLiteral("result"));
+    if (!result.isUndefined() && !result.isNull())
+        model.success = result.isString() && result.toString() == QLatin1String("success");
+    model.base = json.text(QStringLiteral("base_code"));
+    model.date = json.text(QStringLiteral("time_last_update_utc"));
     const QJsonValue rates = json.value(QStringLiteral("rates"));
     if (rates.isObject()) {
         const QJsonObject object = rates.toObject();

@@ -11,10 +11,10 @@
 
 // The fiat rates table of the rate service (base USD): units of each currency per US dollar.
 struct ExchangeRateModel {
-    std::optional<bool> success;
-    std::optional<QString> base;
-    std::optional<QString> date;
-    QMap<QString, float> rates; // by ISO 4217 code as the service writes it, e.g. EUR
+    std::optional<bool> success; // "result" is "success"; absent without a "result"
+    std::optional<QString> base; // "base_code"
+    std::optional<QString> date; // "time_last_update_utc"
+    QMap<QString, float> rates;  // by ISO 4217 code as the service writes it, e.g. EUR
 
     // Never fails; a "rates" object with any member that is not a number leaves `rates` empty.
     static ExchangeRateModel fromJson(const JsonMap &json);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -44,6 +47,19 @@ public:
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
 
+    // After an answer "429 Too Many Requests", sends nothing for the time its Retry-After header
+    // asks (60 s when absent or unreadable, at most 10 minutes); requests made meanwhile fail at
+    // once. For a client whose requests all go to one rate-limited service.
+    // The clock times the wait; the wall clock (the current UTC time when none) reads a date.
+    void setTooManyRequestsBackoff(const Clock *clock, std::function<QDateTime()> wallClock = {});
+    static constexpr std::chrono::seconds defaultRetryAfter{60};
+    static constexpr std::chrono::seconds maximumRetryAfter{600};
+    // The wait a Retry-After value asks for: delay seconds or an HTTP date, counted from `now`;
+    // the default when absent or unreadable, none for a date already past, capped.
+    static std::chrono::seconds retryAfter(const QByteArray &header, const QDateTime &now);
+    // The end of the current wait, if any.
+    std::optional<Clock::TimePoint> heldBackUntil() const { return m_heldBackUntil; }
+
     void get(const QUrl &url, const QueryParameters &parameters, Completion completion);
     void get(const QUrl &url, Completion completion) { get(url, {}, std::move(completion)); }
 
@@ -55,6 +71,11 @@ public:
     QNetworkAccessManager *network() const { return m_network; }
 
 private:
+    void noteTooManyRequests(const QUrl &url, const QByteArray &retryAfterHeader);
+
     QPointer<QNetworkAccessManager> m_network;
     std::chrono::milliseconds m_timeout{60000};
+    const Clock *m_backoffClock = nullptr;
+    std::function<QDateTime()> m_wallClock;
+    std::optional<Clock::TimePoint> m_heldBackUntil;
 };

@@ -35,7 +35,7 @@ QUrl coinbaseFeed() {
 }
 
 QUrl exchangeRates() {
-    return endpoint("QUILLMORE_RATES_URL", "https://api.exchangerate.host");
+    return endpoint("QUILLMORE_RATES_URL", "https://open.er-api.com/v6/latest/USD");
 }
 
 QUrl join(const QUrl &base, const QString &path) {

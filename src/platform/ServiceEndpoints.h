@@ -12,7 +12,7 @@ QUrl binanceStream(); // QUILLMORE_BINANCE_STREAM_URL
 QUrl binanceApi();    // QUILLMORE_BINANCE_API_URL
 QUrl coinbaseApi();   // QUILLMORE_COINBASE_API_URL
 QUrl coinbaseFeed();  // QUILLMORE_COINBASE_FEED_URL
-QUrl exchangeRates(); // QUILLMORE_RATES_URL
+QUrl exchangeRates(); // QUILLMORE_RATES_URL: the whole request address, not only its base
 
 // Base address with a path appended ("/api/v3/ping").
 QUrl join(const QUrl &base, const QString &path);

@@ -23,14 +23,15 @@ int main(int argc, char *argv[]) {
     serveDefaultFavorites(service);
     service.setReply("/api/v3/search", 200, R"({"coins":[]})");
     service.setReply("/api/v3/exchanges", 200, "[]");
-    service.setReply("/latest", 200,
-                     R"({"success":true,"base":"USD","date":"2026-01-01",)"
+    service.setReply("/v6/latest/USD", 200,
+                     R"({"result":"success","base_code":"USD",)"
+                     R"("time_last_update_utc":"Thu, 01 Jan 2026 00:02:31 +0000",)"
                      R"("rates":{"USD":1,"EUR":0.92,"GBP":0.79}})");
 
     const QString base = service.baseUrl().toString();
     QTextStream out(stdout);
-    for (const char *name : {"QUILLMORE_COINGECKO_URL", "QUILLMORE_RATES_URL"})
-        out << "export " << name << "=" << base << "\n";
+    out << "export QUILLMORE_COINGECKO_URL=" << base << "\n";
+    out << "export QUILLMORE_RATES_URL=" << base << "/v6/latest/USD\n";
     // Nothing answers for the live feeds: prices come from the market data.
     for (const char *name : {"QUILLMORE_BINANCE_STREAM_URL", "QUILLMORE_BINANCE_API_URL",
                              "QUILLMORE_COINBASE_API_URL", "QUILLMORE_COINBASE_FEED_URL"})

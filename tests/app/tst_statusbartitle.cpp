@@ -35,11 +35,15 @@ void setRates(const std::optional<ExchangeRateModel> &model) {
     ExchangeRate::model() = model;
 }
 
-ExchangeRateModel euroRates(std::optional<bool> success) {
+ExchangeRateModel rates(std::optional<bool> success, const QMap<QString, float> &table) {
     ExchangeRateModel model;
     model.success = success;
-    model.rates = QMap<QString, float>{{"EUR", 1.0f}, {"USD", 1.0f}};
+    model.rates = table;
     return model;
+}
+
+ExchangeRateModel euroRates(std::optional<bool> success) {
+    return rates(success, {{"EUR", 1.0f}, {"USD", 1.0f}});
 }
 
 struct Settings {
@@ -119,7 +123,13 @@ private Q_SLOTS:
             << std::optional<ExchangeRateModel>(euroRates(false)) << "BTC €64,000.50";
         QTest::newRow("a code no locale uses gives no sign")
             << CoinMap{{"bitcoin", bitcoin()}} << Settings{true, true, false, "QQQ"}
-            << std::optional<ExchangeRateModel>(euroRates(true)) << "BTC 64,000.50";
+            << std::optional<ExchangeRateModel>(rates(true, {{"QQQ", 1.0f}})) << "BTC 64,000.50";
+        QTest::newRow("a currency missing from the table shows dollars")
+            << CoinMap{{"bitcoin", bitcoin()}} << Settings{true, true, false, "GBP"}
+            << std::optional<ExchangeRateModel>(euroRates(true)) << "BTC $64,000.50";
+        QTest::newRow("an error answer shows dollars")
+            << CoinMap{{"bitcoin", bitcoin()}} << Settings{true, true, false, "EUR"}
+            << std::optional<ExchangeRateModel>(rates(false, {})) << "BTC $64,000.50";
         QTest::newRow("no symbol: left out")
             << CoinMap{{"x", coin({{"id", "x"}, {"current_price", 2.0}})}} << Settings{} << none
             << "$2.00";

@@ -42,20 +42,33 @@ bool FakeHttpService::handleRequest(const QHttpServerRequest &request, QTcpSocke
         return true;
     }
     auto responder = std::make_unique<QHttpServerResponder>(makeResponder(request, socket));
-    const auto status = static_cast<QHttpServerResponder::StatusCode>(scripted.status);
     if (scripted.delay.count() <= 0) {
-        responder->write(scripted.body, scripted.contentType, status);
+        write(*responder, scripted);
         return true;
     }
     QHttpServerResponder *raw = responder.get();
     m_delayed.push_back(std::move(responder));
     QPointer<QTcpSocket> alive(socket);
-    QTimer::singleShot(scripted.delay, this, [this, raw, alive, scripted, status] {
+    QTimer::singleShot(scripted.delay, this, [this, raw, alive, scripted] {
         if (alive)
-            raw->write(scripted.body, scripted.contentType, status);
+            write(*raw, scripted);
         std::erase_if(m_delayed, [raw](const auto &p) { return p.get() == raw; });
     });
     return true;
+}
+
+void FakeHttpService::write(QHttpServerResponder &responder, const Reply &reply) {
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+    if (reply.headers.isEmpty()) {
+        responder.write(reply.body, reply.contentType, status);
+        return;
+    }
+    responder.writeStatusLine(status);
+    responder.writeHeader("Content-Type", reply.contentType);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    for (const auto &[name, value] : reply.headers)
+        responder.writeHeader(name, value);
+    responder.writeBody(reply.body);
 }
 
 void FakeHttpService::missingHandler(const QHttpServerRequest &, QTcpSocket *socket) {

@@ -30,6 +30,7 @@ public:
         QByteArray contentType = "application/json";
         std::chrono::milliseconds delay{0};
         bool drop = false; // close the connection without an answer
+        QList<std::pair<QByteArray, QByteArray>> headers{}; // further response headers
     };
 
     struct Request {
@@ -60,6 +61,8 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    static void write(QHttpServerResponder &responder, const Reply &reply);
+
     QHash<QString, Reply> m_replies;
     QList<Request> m_requests;
     QUrl m_baseUrl;
