@@ -2,6 +2,7 @@
 
 #include "app/EventMonitor.h"
 #include "app/PopoverViewController.h"
+#include "app/ProductLinks.h"
 #include "app/StatusBarTitle.h"
 #include "platform/Log.h"
 #include "platform/SettingsKey.h"
@@ -10,10 +11,13 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/PopoverWindow.h"
+#include "platform/desktop/ShortcutRecorder.h"
 #include "platform/desktop/TextMeasure.h"
 #include "platform/desktop/UsageReporting.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
+#include "settings_panes/PreferencePanes.h"
+#include "settings_panes/SettingsWindowController.h"
 #include "views/PopoverView.h"
 
 #include <QCoreApplication>
@@ -102,12 +106,7 @@ void AppDelegate::setupPopover() {
     context.images = m_services.images.get();
     context.urlOpener = m_services.urlOpener;
     PopoverView::Actions &actions = context.actions;
-    actions.openPreferences = [this] {
-        QWidget *window = settingsWindowController();
-        window->show();
-        window->raise();
-        window->activateWindow();
-    };
+    actions.openPreferences = [this] { settingsWindowController()->showWindow(); };
     actions.rateApp = [this] { m_shareActions.rateApp(); };
     actions.copyShareLink = [this] { m_shareActions.copyShareLink(); };
     actions.shareViaEmail = [this] { m_shareActions.shareViaEmail(); };
@@ -214,10 +213,19 @@ void AppDelegate::setStatusTitle(const QString &title, double width) {
         m_services.statusItem->setTitle(title);
 }
 
-QWidget *AppDelegate::settingsWindowController() {
+SettingsWindowController *AppDelegate::settingsWindowController() {
     if (!m_settingsWindowController) {
-        m_settingsWindowController = std::make_unique<QWidget>();
-        m_settingsWindowController->setWindowTitle(QStringLiteral("Quillmore"));
+        PaneSources sources = m_services.settingsPanes;
+        sources.tickerSettings = m_services.tickerSettings;
+        sources.urlOpener = m_services.urlOpener;
+        sources.copyShareLink = [this] { m_shareActions.copyShareLink(); };
+        sources.productAddress = ProductLinks::webAddress().toString();
+        sources.feedbackAddress = ProductLinks::feedbackMail();
+        GlobalShortcuts *shortcuts = m_services.shortcuts.get();
+        sources.makeShortcutRecorder = [shortcuts](const QString &name, QWidget *parent) {
+            return new ShortcutRecorder(shortcuts, name, parent);
+        };
+        m_settingsWindowController = PreferencePanes::makeWindowController(sources);
     }
     return m_settingsWindowController.get();
 }

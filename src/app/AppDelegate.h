@@ -13,6 +13,7 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/StatusItem.h"
 #include "platform/desktop/UsageReporting.h"
+#include "settings_panes/PaneSources.h"
 
 #include <QObject>
 #include <QString>
@@ -23,6 +24,7 @@
 
 class EventMonitor;
 class PopoverWindow;
+class SettingsWindowController;
 class TickerSettings;
 class UrlOpener;
 class QWidget;
@@ -55,6 +57,9 @@ public:
         // Optional: the popup's logos, and the notification of a copied link.
         std::unique_ptr<ImageLoader> images;
         std::unique_ptr<DesktopNotifications> notifications;
+        // What the settings panes read beyond the services above (the settings object, the link
+        // opener and the shortcut service are taken from those).
+        PaneSources settingsPanes;
     };
 
     explicit AppDelegate(Services services, QObject *parent = nullptr);
@@ -90,15 +95,15 @@ public:
     GlobalShortcuts *shortcuts() const { return m_services.shortcuts.get(); }
     const PriceSources &priceSources() const { return *m_services.priceSources; }
 
-    // The settings window, built on first use (an empty window until its panes exist).
-    QWidget *settingsWindowController();
+    // The settings window with its panes, built on first use and kept for the process.
+    SettingsWindowController *settingsWindowController();
 
 private:
     // Declared first, so destroyed last: everything below may refer to the services.
     Services m_services;
     std::unique_ptr<PopoverWindow> m_popover;
     std::unique_ptr<EventMonitor> m_eventMonitor;
-    std::unique_ptr<QWidget> m_settingsWindowController;
+    std::unique_ptr<SettingsWindowController> m_settingsWindowController;
     ShareActions m_shareActions;
     Cancellable m_statusbarPrice;
     Cancellable m_statusbarSettings;

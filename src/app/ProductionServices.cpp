@@ -1,5 +1,8 @@
 #include "app/ProductionServices.h"
 
+#include "app/Bundle.h"
+#include "market/MarketLists.h"
+
 #include "feeds/Binance.h"
 #include "feeds/CoinbaseHttp.h"
 #include "feeds/CoinbaseWebsocket.h"
@@ -112,5 +115,11 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.images = std::make_unique<ImageLoader>(NetworkAccess::shared(),
                                                     ImageLoader::defaultCacheDirectory());
     services.notifications = std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus());
+    PaneSources &panes = services.settingsPanes;
+    panes.store = DefaultsStore::standard();
+    panes.rates = [] { return exchangeRate(); };
+    panes.ratesAddress = [] { return ExchangeRate::shared()->url(); };
+    panes.exchanges = [] { return exchanges(); };
+    panes.version = Bundle::versionText();
     return services;
 }

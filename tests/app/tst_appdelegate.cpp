@@ -5,15 +5,20 @@
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/EventMonitor.h"
+#include "app/ProductLinks.h"
 #include "app/StatusBarTitle.h"
 #include "market/MarketLists.h"
 #include "platform/ConnectivityMonitor.h"
 #include "platform/DefaultsStore.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/PopoverWindow.h"
+#include "platform/desktop/ShortcutRecorder.h"
 #include "platform/desktop/TextMeasure.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
+#include "settings_panes/AboutView.h"
+#include "settings_panes/SettingsWindowController.h"
+#include <QPushButton>
 
 #include <QFile>
 #include <QJsonArray>
@@ -322,6 +327,28 @@ private Q_SLOTS:
     void nothingRecordedGrabsNothing() {
         launch();
         QVERIFY(m_keys->grabbed.isEmpty());
+    }
+
+    void settingsWindowIsMadeOnceWithItsPanes() {
+        launch();
+        SettingsWindowController *window = m_delegate->settingsWindowController();
+        QCOMPARE(m_delegate->settingsWindowController(), window);
+        QCOMPARE(window->paneIdentifiers(), QStringList({"general", "exchange", "about"}));
+        const auto recorder = [window](const QString &pane) {
+            const auto *found = window->paneView(pane)->findChild<ShortcutRecorder *>();
+            return found ? found->name() : QString();
+        };
+        QCOMPARE(recorder(QStringLiteral("general")), ShortcutName::togglePopover);
+        QCOMPARE(recorder(QStringLiteral("exchange")), ShortcutName::jumpTrade);
+        const auto *about = qobject_cast<AboutView *>(window->paneView(QStringLiteral("about")));
+        QVERIFY(about);
+        QCOMPARE(about->addressButton()->text(), ProductLinks::webAddress().toString());
+        about->feedbackButton()->click();
+        QCOMPARE(m_opener.opened.last(),
+                 QUrl(QStringLiteral("mailto:") + ProductLinks::feedbackMail()));
+        window->showWindow();
+        QCOMPARE(window->selectedPane(), QStringLiteral("general"));
+        window->close();
     }
 
     void loginItemFollowsTheSetting() {

@@ -13,3 +13,5 @@ add_app_test(tst_globalshortcuts SOURCES platform/tst_globalshortcuts.cpp LABEL 
 add_app_test(tst_desktopservices SOURCES platform/tst_desktopservices.cpp LABEL gui)
 add_app_test(tst_statusitem SOURCES platform/tst_statusitem.cpp LABEL dbus)
 add_app_test(tst_imageloader SOURCES platform/tst_imageloader.cpp LABEL unit)
+add_app_test(tst_shortcutrecorder SOURCES platform/tst_shortcutrecorder.cpp LABEL gui)
+add_app_test(tst_shortcutrecorderx11 SOURCES platform/tst_shortcutrecorderx11.cpp LABEL x11)

@@ -73,6 +73,22 @@ void GlobalShortcuts::setShortcut(const QString &name,
         m_store->remove(storageKey(name));
 }
 
+bool GlobalShortcuts::record(const QString &name, const CarbonKeys::Combination &value) {
+    const QString key = storageKey(name);
+    const QVariant previous = m_store->storedValue(key);
+    setShortcut(name, value);
+    const auto binding = m_bindings.constFind(name);
+    // Without an action or a way to grab, nothing is grabbed and nothing can be refused.
+    if (binding == m_bindings.cend() || !m_backend->isAvailable() ||
+        binding->grabbed == CarbonKeys::toQt(value))
+        return true;
+    if (previous.isValid())
+        m_store->setValue(key, previous);
+    else
+        m_store->remove(key);
+    return false;
+}
+
 void GlobalShortcuts::onKeyUp(const QString &name, std::function<void()> action) {
     m_bindings[name].action = std::move(action);
     regrab(name);

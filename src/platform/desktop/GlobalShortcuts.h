@@ -34,6 +34,11 @@ public:
 
     std::optional<CarbonKeys::Combination> shortcut(const QString &name) const;
     void setShortcut(const QString &name, const std::optional<CarbonKeys::Combination> &value);
+    // Stores a combination and grabs it at once; when the desktop refuses the grab, the previous
+    // stored value is put back and the answer is false.
+    bool record(const QString &name, const CarbonKeys::Combination &value);
+
+    DefaultsStore *store() const { return m_store; }
 
     void onKeyUp(const QString &name, std::function<void()> action);
 

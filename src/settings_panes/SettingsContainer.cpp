@@ -1,0 +1,83 @@
+#include "settings_panes/SettingsContainer.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLayout>
+
+#include <utility>
+
+SettingsContainer::SettingsContainer(double contentWidth, QWidget *parent)
+    : QWidget(parent)
+    , m_grid(new QGridLayout(this)) {
+    // The content column has the given width; the title column is added beside it.
+    m_grid->setColumnMinimumWidth(1, qRound(contentWidth));
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(8);
+    m_grid->setVerticalSpacing(12);
+    m_grid->setColumnStretch(1, 1);
+}
+
+void SettingsContainer::addSection(const QString &title, QWidget *content, bool bottomDivider) {
+    const int row = std::exchange(m_nextRow, m_nextRow + (bottomDivider ? 2 : 1));
+    auto *label = new QLabel(title, this);
+    label->setFont(titleFont());
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    content->setParent(this);
+    // Titles and the first line of their content share a baseline: the title is as tall as that
+    // line and centred in it, as the content's controls centre their own text.
+    if (QLayout *layout = content->layout(); layout && layout->count() > 0) {
+        const QMargins margins = layout->contentsMargins();
+        label->setContentsMargins(0, margins.top(), 0, 0);
+        label->setFixedHeight(margins.top() + layout->itemAt(0)->sizeHint().height());
+    }
+    m_grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignTop);
+    m_grid->addWidget(content, row, 1, Qt::AlignTop);
+    if (bottomDivider)
+        m_grid->addWidget(divider(this), row + 1, 0, 1, 2);
+    m_titles.append(label);
+    m_contents.append(content);
+}
+
+QStringList SettingsContainer::sectionTitles() const {
+    QStringList titles;
+    for (const QLabel *label : m_titles)
+        titles.append(label->text());
+    return titles;
+}
+
+QLabel *SettingsContainer::sectionTitle(int index) const {
+    return m_titles.value(index);
+}
+
+QWidget *SettingsContainer::sectionContent(int index) const {
+    return m_contents.value(index);
+}
+
+QFont SettingsContainer::titleFont() {
+    QFont font;
+    font.setPointSizeF(13);
+    return font;
+}
+
+void SettingsContainer::applyDescriptionStyle(QLabel *label) {
+    QFont font;
+    font.setPointSizeF(11);
+    font.setWeight(QFont::Normal);
+    label->setFont(font);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setWordWrap(true);
+}
+
+QLabel *SettingsContainer::description(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    applyDescriptionStyle(label);
+    return label;
+}
+
+QFrame *SettingsContainer::divider(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}

@@ -1,0 +1,152 @@
+#include "settings_panes/SettingsWindowController.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> panes,
+                                                   PreferencesStyle style, bool animated,
+                                                   bool hideToolbarForSinglePane, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+    , m_style(style)
+    , m_animated(animated)
+    , m_holder(new QWidget(this))
+    , m_stack(new QStackedLayout(m_holder))
+    , m_animation(new QVariantAnimation(this)) {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    if (m_style == PreferencesStyle::segmentedControl) {
+        m_segmented = new QWidget(this);
+        auto *row = new QHBoxLayout(m_segmented);
+        row->setContentsMargins(12, 12, 12, 4);
+        row->setSpacing(0);
+        row->addStretch();
+        m_segments = new QButtonGroup(this);
+        m_segments->setExclusive(true);
+        layout->addWidget(m_segmented);
+    } else {
+        m_toolBar = new QToolBar(this);
+        m_toolBar->setMovable(false);
+        m_toolBar->setFloatable(false);
+        m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        m_toolBar->setIconSize(QSize(32, 32));
+        m_actions = new QActionGroup(this);
+        m_actions->setExclusive(true);
+        layout->addWidget(m_toolBar);
+    }
+    layout->addWidget(m_holder);
+
+    int width = 0;
+    for (SettingsPane &pane : panes) {
+        Entry entry{pane.identifier(), pane.title(), pane.takeView().release(), nullptr};
+        // The stack owns the view from here on.
+        m_stack->addWidget(entry.view);
+        width = std::max(width, entry.view->sizeHint().width());
+        const QString identifier = entry.identifier;
+        if (m_toolBar) {
+            QAction *action = m_toolBar->addAction(pane.icon(), pane.title());
+            action->setCheckable(true);
+            m_actions->addAction(action);
+            connect(action, &QAction::triggered, this, [this, identifier] { select(identifier); });
+            entry.button = qobject_cast<QAbstractButton *>(m_toolBar->widgetForAction(action));
+        } else {
+            auto *segment = new QPushButton(pane.title(), m_segmented);
+            segment->setCheckable(true);
+            m_segments->addButton(segment);
+            m_segmented->layout()->addWidget(segment);
+            connect(segment, &QPushButton::clicked, this,
+                    [this, identifier] { select(identifier); });
+            entry.button = segment;
+        }
+        m_entries.push_back(entry);
+    }
+    if (m_segmented)
+        static_cast<QHBoxLayout *>(m_segmented->layout())->addStretch();
+    if (hideToolbarForSinglePane && m_entries.size() <= 1) {
+        if (m_toolBar)
+            m_toolBar->hide();
+        if (m_segmented)
+            m_segmented->hide();
+    }
+    m_holder->setFixedWidth(width);
+
+    m_animation->setDuration(180);
+    m_animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_holder->setFixedHeight(value.toInt()); });
+}
+
+SettingsWindowController::~SettingsWindowController() = default;
+
+void SettingsWindowController::showWindow(const std::optional<QString> &pane) {
+    if (pane)
+        select(*pane);
+    else if (m_selected.isEmpty() && !m_entries.empty())
+        select(m_entries.front().identifier);
+    show();
+    raise();
+    activateWindow();
+}
+
+void SettingsWindowController::select(const QString &identifier) {
+    const int index = indexOf(identifier);
+    if (index < 0)
+        return;
+    const Entry &entry = m_entries.at(std::size_t(index));
+    if (entry.button)
+        entry.button->setChecked(true);
+    setWindowTitle(entry.title);
+    if (m_selected == identifier)
+        return;
+    m_selected = identifier;
+    m_stack->setCurrentIndex(index);
+    entry.view->adjustSize();
+    resizeTo(entry.view->sizeHint().height());
+    Q_EMIT paneSelected(identifier);
+}
+
+void SettingsWindowController::resizeTo(int height) {
+    m_animation->stop();
+    if (!m_animated || !isVisible()) {
+        m_holder->setFixedHeight(height);
+        return;
+    }
+    m_animation->setStartValue(m_holder->height());
+    m_animation->setEndValue(height);
+    m_animation->start();
+}
+
+int SettingsWindowController::indexOf(const QString &identifier) const {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].identifier == identifier)
+            return int(i);
+    }
+    return -1;
+}
+
+QStringList SettingsWindowController::paneIdentifiers() const {
+    QStringList identifiers;
+    for (const Entry &entry : m_entries)
+        identifiers.append(entry.identifier);
+    return identifiers;
+}
+
+QWidget *SettingsWindowController::paneView(const QString &identifier) const {
+    const int index = indexOf(identifier);
+    return index < 0 ? nullptr : m_entries.at(std::size_t(index)).view;
+}
+
+QAbstractButton *SettingsWindowController::paneButton(const QString &identifier) const {
+    const int index = indexOf(identifier);
+    return index < 0 ? nullptr : m_entries.at(std::size_t(index)).button;
+}

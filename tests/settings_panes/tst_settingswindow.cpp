@@ -1,0 +1,128 @@
+#include "RecordingUrlOpener.h"
+#include "TestEnvironment.h"
+#include "platform/DefaultsStore.h"
+#include "settings/TickerSettings.h"
+#include "settings_panes/PaneIdentifier.h"
+#include "settings_panes/PreferencePanes.h"
+#include "settings_panes/SettingsWindowController.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+#include <QToolBar>
+
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+
+    TickerSettings m_tickerSettings;
+    RecordingUrlOpener m_opener;
+
+    PaneSources sources() {
+        PaneSources sources;
+        sources.store = DefaultsStore::standard();
+        sources.tickerSettings = &m_tickerSettings;
+        sources.urlOpener = &m_opener;
+        return sources;
+    }
+
+    static std::vector<SettingsPane> onePane() {
+        std::vector<SettingsPane> panes;
+        panes.emplace_back(QStringLiteral("only"), QStringLiteral("Only"), QIcon(),
+                           [] { return std::make_unique<QLabel>(QStringLiteral("content")); });
+        return panes;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { TestEnvironment::isolateSettings(); }
+    void init() { TestEnvironment::resetStandardStore(); }
+
+    void styleFromTheStoredValue_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("segmented");
+        QTest::newRow("absent") << QVariant() << false;
+        QTest::newRow("0") << QVariant(qint64(0)) << false;
+        QTest::newRow("1") << QVariant(qint64(1)) << true;
+        QTest::newRow("2") << QVariant(qint64(2)) << false;
+        QTest::newRow("-1") << QVariant(qint64(-1)) << false;
+    }
+    void styleFromTheStoredValue() {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, segmented);
+        if (stored.isValid())
+            DefaultsStore::standard()->setValue(PreferencesStyles::key, stored);
+        const auto window = PreferencePanes::makeWindowController(sources());
+        QCOMPARE(window->style(),
+                 segmented ? PreferencesStyle::segmentedControl : PreferencesStyle::toolbarItems);
+        QCOMPARE(window->toolBar() != nullptr, !segmented);
+        QCOMPARE(window->segmentedControl() != nullptr, segmented);
+        // Every pane can be chosen in either style.
+        for (const QString &pane : window->paneIdentifiers())
+            QVERIFY(window->paneButton(pane));
+    }
+
+    void panesInOrderWithTitlesAndIcons() {
+        const std::vector<SettingsPane> panes = PreferencePanes::make(sources());
+        QCOMPARE(panes.size(), std::size_t(3));
+        const QStringList identifiers{QStringLiteral("general"), QStringLiteral("exchange"),
+                                      QStringLiteral("about")};
+        const QStringList titles{QStringLiteral("General"), QStringLiteral("Exchange"),
+                                 QStringLiteral("About")};
+        for (std::size_t i = 0; i < panes.size(); ++i) {
+            QCOMPARE(panes[i].identifier(), identifiers.at(qsizetype(i)));
+            QCOMPARE(panes[i].title(), titles.at(qsizetype(i)));
+            QVERIFY(!panes[i].icon().isNull());
+            QVERIFY(panes[i].view());
+        }
+        QCOMPARE(PaneIdentifier::general(), QStringLiteral("general"));
+    }
+
+    void opensOnGeneralThenOnThePaneChosenLast() {
+        const auto window = PreferencePanes::makeWindowController(sources());
+        window->showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->selectedPane(), PaneIdentifier::general());
+        QVERIFY(window->paneView(PaneIdentifier::general())->isVisible());
+
+        QAbstractButton *exchange = window->paneButton(PaneIdentifier::exchange());
+        QTest::mouseClick(exchange, Qt::LeftButton);
+        QCOMPARE(window->selectedPane(), PaneIdentifier::exchange());
+        QVERIFY(exchange->isChecked());
+        QVERIFY(!window->paneButton(PaneIdentifier::general())->isChecked());
+        window->close();
+        QVERIFY(!window->isVisible());
+
+        window->showWindow();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->selectedPane(), PaneIdentifier::exchange());
+        QVERIFY(window->paneView(PaneIdentifier::exchange())->isVisible());
+        QVERIFY(!window->paneView(PaneIdentifier::general())->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("Exchange"));
+
+        // A named pane wins over the memory.
+        window->showWindow(PaneIdentifier::about());
+        QCOMPARE(window->selectedPane(), PaneIdentifier::about());
+    }
+
+    void switchingAnimatesToThePaneHeight() {
+        const auto window = PreferencePanes::makeWindowController(sources());
+        window->showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWidget *about = window->paneView(PaneIdentifier::about());
+        window->select(PaneIdentifier::about());
+        QTRY_COMPARE(about->height(), about->sizeHint().height());
+    }
+
+    void singlePaneHidesTheToolbar() {
+        SettingsWindowController window(onePane(), PreferencesStyle::toolbarItems);
+        window.showWindow();
+        QVERIFY(window.toolBar()->isHidden());
+        QCOMPARE(window.selectedPane(), QStringLiteral("only"));
+
+        SettingsWindowController shown(onePane(), PreferencesStyle::toolbarItems, true, false);
+        shown.showWindow();
+        QVERIFY(!shown.toolBar()->isHidden());
+    }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "tst_settingswindow.moc"
