@@ -98,9 +98,9 @@ void paintChange(QPainter *painter, const CoinRow::Change &change, const QFont &
     const int textWidth = metrics.horizontalAdvance(change.text);
     const QRect textRect(right - textWidth, centreY - metrics.height() / 2, textWidth,
                          metrics.height());
-    const QRectF triangle(textRect.left() - CoinRow::spacing / 2 - CoinRow::triangleSize,
-                          centreY - CoinRow::triangleSize / 2.0, CoinRow::triangleSize,
-                          CoinRow::triangleSize);
+    const int triangleLeft = textRect.left() - CoinRow::spacing / 2 - CoinRow::triangleSize;
+    const QRectF triangle(triangleLeft, centreY - CoinRow::triangleSize / 2.0,
+                          CoinRow::triangleSize, CoinRow::triangleSize);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillPath(change.direction == CoinRow::Direction::Rise ? TriangleUp::path(triangle)

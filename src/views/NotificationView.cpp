@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-NotificationView::NotificationView(const QString &tips, QWidget *parent)
+NotificationView::NotificationView(QString tips, QWidget *parent)
     : QWidget(parent)
-    , m_tips(tips) {
+    , m_tips(std::move(tips)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(stripHeight);
     setAccessibleName(m_tips);

@@ -11,7 +11,7 @@ class NotificationView final : public QWidget {
 public:
     static constexpr int stripHeight = 35;
 
-    explicit NotificationView(const QString &tips, QWidget *parent = nullptr);
+    explicit NotificationView(QString tips, QWidget *parent = nullptr);
 
     const QString &tips() const { return m_tips; }
     static QColor background();

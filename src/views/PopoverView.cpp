@@ -26,7 +26,10 @@
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QVariantAnimation>
+
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int headerMargin = 15;
@@ -85,10 +88,15 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_moreButton->setAccessibleName(tr("Menu"));
     headerLayout->addWidget(m_moreButton, 0, Qt::AlignVCenter | Qt::AlignRight);
 
-    m_searchField = new QLineEdit(header);
+    // The search bar sits in a slot of its own, so that it can slide in from the trailing edge.
+    m_searchSlot = new QWidget(header);
+    auto *slotLayout = new QHBoxLayout(m_searchSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->addWidget(m_searchSlot, 1);
+    m_searchField = new QLineEdit(m_searchSlot);
     m_searchField->setClearButtonEnabled(true);
     m_searchBar = m_searchField;
-    headerLayout->addWidget(m_searchBar, 1);
+    slotLayout->addWidget(m_searchBar);
     connect(m_searchField, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_dataCenter->setSearchText(text); });
     m_searchText = m_dataCenter->search_text.subscribe([this](const QString &text) {
@@ -165,7 +173,7 @@ void PopoverView::updateHeader() {
     m_searchButton->setAccessibleName(m_showSearch ? tr("Back") : tr("Search"));
     m_title->setVisible(!m_showSearch);
     m_moreButton->setVisible(!m_showSearch);
-    m_searchBar->setVisible(m_showSearch);
+    m_searchSlot->setVisible(m_showSearch);
     if (m_searchField)
         m_searchField->setPlaceholderText(searchPlaceholder(coinList().size()));
     m_lists->setCurrentWidget(m_showSearch ? static_cast<QWidget *>(m_searchView)
@@ -177,10 +185,25 @@ void PopoverView::toggleSearch() {
     if (!m_showSearch)
         m_dataCenter->setSearchText(QString());
     updateHeader();
-    if (m_showSearch)
+    if (m_showSearch) {
+        slideInSearchBar();
         m_searchBar->setFocus(Qt::OtherFocusReason);
-    else
+    } else {
         fadeInFavorites();
+    }
+}
+
+void PopoverView::slideInSearchBar() {
+    QLayout *slotLayout = m_searchSlot->layout();
+    auto *slide = new QVariantAnimation(m_searchSlot);
+    slide->setDuration(transitionMs);
+    slide->setStartValue(std::max(m_searchSlot->width(), contentWidth / 2));
+    slide->setEndValue(0);
+    connect(slide, &QVariantAnimation::valueChanged, m_searchSlot,
+            [slotLayout](const QVariant &left) {
+                slotLayout->setContentsMargins(left.toInt(), 0, 0, 0);
+            });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void PopoverView::fadeInFavorites() {
@@ -368,9 +391,8 @@ void PopoverView::showAboutToken(const CoinPtr &coin) const {
 void PopoverView::setSearchBar(QWidget *bar) {
     if (!bar || bar == m_searchBar)
         return;
-    auto *headerLayout = m_searchBar->parentWidget()->layout();
-    headerLayout->replaceWidget(m_searchBar, bar);
-    bar->setParent(m_searchBar->parentWidget());
+    m_searchSlot->layout()->replaceWidget(m_searchBar, bar);
+    bar->setParent(m_searchSlot);
     if (m_searchBar == m_searchField)
         m_searchField = nullptr;
     m_searchText.cancel();

@@ -121,6 +121,7 @@ private:
     void setBannerShown(bool shown);
     void showContextMenu(const QModelIndex &index, const QPoint &globalPos);
     void fadeInFavorites();
+    void slideInSearchBar();
 
     DataCenter *m_dataCenter;
     const PriceSources *m_prices;
@@ -135,6 +136,7 @@ private:
     QMenu *m_moreMenu = nullptr;
     QPointer<QMenu> m_recommendMenu;
     QLineEdit *m_searchField = nullptr;
+    QWidget *m_searchSlot = nullptr;
     QWidget *m_searchBar = nullptr;
     NotificationView *m_banner = nullptr;
     QStackedWidget *m_lists = nullptr;

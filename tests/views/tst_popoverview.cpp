@@ -5,13 +5,16 @@
 #include "RecordingUrlOpener.h"
 #include "TestEnvironment.h"
 #include "TestPriceSources.h"
+#include "TinyPng.h"
 #include "app/ProductLinks.h"
 #include "app/ShareActions.h"
 #include "market/DataCenter.h"
 #include "platform/ConnectivityMonitor.h"
 #include "platform/dbus/DesktopNotifications.h"
+#include "platform/desktop/ImageLoader.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
+#include "views/CoinRow.h"
 #include "views/FavoritesListView.h"
 #include "views/FavoritesModel.h"
 #include "views/NotificationView.h"
@@ -31,7 +34,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QNetworkAccessManager>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -404,6 +409,49 @@ private Q_SLOTS:
                  QStringLiteral("C3 Coin 3"));
     }
 
+    void rowsShowTheirLogos() {
+        // Each coin's logo: a red square for the first, a blue one for the second.
+        QJsonArray coins;
+        const QList<std::pair<QString, QColor>> logos{{"aaa", Qt::red}, {"bbb", Qt::blue}};
+        for (const auto &[id, colour] : logos) {
+            m_service.setReply(QStringLiteral("/logo/") + id,
+                               FakeHttpService::Reply{200, tinyPng(colour), "image/png"});
+            coins.append(QJsonObject{{"id", id},
+                                     {"symbol", id},
+                                     {"name", id},
+                                     {"current_price", 1.5},
+                                     {"image", m_service.baseUrl().toString() + "/logo/" + id}});
+        }
+        SettingsKeys::favoriteCoins().setValue({"aaa", "bbb"});
+        // No poll repaints the rows meanwhile.
+        SettingsKeys::updateFrequency().setValue(600);
+        m_service.setMarkets(QJsonDocument(coins).toJson());
+        m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
+        QTRY_COMPARE(m_center->favoriteCoins().size(), 2);
+        QTemporaryDir cache;
+        ImageLoader images(&m_network, cache.path());
+        PopoverView::Context c = context();
+        c.images = &images;
+        m_settings = std::make_unique<TickerSettings>();
+        m_view = std::make_unique<PopoverView>(m_center.get(), &m_sources, m_settings.get(), c);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QListView *list = m_view->favoritesView();
+        // The logo sits in the middle of the 40 x 40 outline at the row's left. The window's
+        // own pixels are read (not a new rendering), so a logo shows only if it was repainted.
+        const auto logoColour = [&](int row) {
+            const QRect rect = list->visualRect(m_view->favoritesModel()->index(row));
+            const QPoint centre = list->viewport()->mapTo(
+                m_view.get(), QPoint(rect.left() + CoinRow::sideMargin + CoinRow::outlineSize / 2,
+                                     rect.center().y()));
+            const QImage shown = m_view->screen()->grabWindow(m_view->winId()).toImage();
+            return shown.pixelColor(centre * m_view->devicePixelRatioF());
+        };
+        QTRY_COMPARE(logoColour(0), QColor(Qt::red));
+        QTRY_COMPARE(logoColour(1), QColor(Qt::blue));
+        m_view.reset();
+    }
+
     void bannerFollowsTheProbe() {
         PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
         view.show();
@@ -449,6 +497,25 @@ private Q_SLOTS:
         QVERIFY(view.moreButton()->isVisible());
         view.toggleSearch();
         QCOMPARE(view.searchField()->text(), QString());
+    }
+
+    void searchBarPlugsIn() {
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *bar = new QLineEdit;
+        view.setSearchBar(bar);
+        QCOMPARE(view.searchBar(), bar);
+        QVERIFY(!view.searchField());
+        QVERIFY(!bar->isVisible());
+        view.toggleSearch();
+        QVERIFY(bar->isVisible());
+        // It slides in from the trailing edge and ends at the slot's leading edge.
+        QTRY_COMPARE(bar->geometry().left(), 0);
+        // The replaced field no longer follows the search text.
+        m_center->setSearchText(QStringLiteral("eth"));
+        view.toggleSearch();
+        QVERIFY(!bar->isVisible());
     }
 
     void placeholderCountsWithoutGrouping() {

@@ -17,9 +17,9 @@ const QString notificationsInterface = QStringLiteral("org.freedesktop.Notificat
 const QString defaultSound = QStringLiteral("message-new-instant");
 } // namespace
 
-DesktopNotifications::DesktopNotifications(const QDBusConnection &bus, QObject *parent)
+DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject *parent)
     : QObject(parent)
-    , m_bus(bus) {}
+    , m_bus(std::move(bus)) {}
 
 void DesktopNotifications::notify(const QString &title, const QString &body) {
     if (!m_bus.isConnected()) {

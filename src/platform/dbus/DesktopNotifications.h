@@ -11,7 +11,7 @@ class DesktopNotifications final : public QObject {
     Q_OBJECT
 
 public:
-    explicit DesktopNotifications(const QDBusConnection &bus = QDBusConnection::sessionBus(),
+    explicit DesktopNotifications(QDBusConnection bus = QDBusConnection::sessionBus(),
                                   QObject *parent = nullptr);
 
     // A notification with the desktop's default sound.

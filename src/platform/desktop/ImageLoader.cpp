@@ -15,7 +15,7 @@
 
 namespace {
 // Logos are small; anything bigger is no logo.
-constexpr qint64 maximumImageBytes = 4 * 1024 * 1024;
+constexpr qint64 maximumImageBytes = qint64(4) * 1024 * 1024;
 constexpr int scaledCacheEntries = 512;
 
 QString scaledKey(const QUrl &url, const QSize &size, qreal devicePixelRatio) {
@@ -71,7 +71,7 @@ QPixmap ImageLoader::circleImage(const QUrl &url, const QSize &size, qreal devic
     }
     auto pixmap = std::make_unique<QPixmap>(
         QPixmap::fromImage(circleClipped(*image, size, devicePixelRatio)));
-    const QPixmap result = *pixmap;
+    QPixmap result = *pixmap;
     m_scaled.insert(key, pixmap.release());
     return result;
 }
