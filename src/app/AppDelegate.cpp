@@ -62,7 +62,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     m_services.loginItem->migrateIfNeeded();
     startUsageReporting();
 
-    // 3. The settings mirror starts here once it exists.
+    // 3. The settings mirror, with every key taking part.
+    m_services.cloudDefaults->start(QString());
 
     // 4. The popup, its monitor and the shortcuts.
     setupPopover();

@@ -13,6 +13,7 @@
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/StatusItem.h"
 #include "platform/desktop/UsageReporting.h"
+#include "settings/CloudUserDefaults.h"
 #include "settings_panes/PaneSources.h"
 
 #include <QObject>
@@ -54,6 +55,8 @@ public:
         // The title's width.
         std::function<double(const QString &)> measureTitle;
         AppReview::Environment review;
+        // The settings mirror to the synced file, started by the start-up.
+        std::unique_ptr<CloudUserDefaults> cloudDefaults;
         // Optional: the popup's logos, and the notification of a copied link.
         std::unique_ptr<ImageLoader> images;
         std::unique_ptr<DesktopNotifications> notifications;

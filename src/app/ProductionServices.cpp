@@ -112,6 +112,7 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::systemBus());
     services.measureTitle = [](const QString &title) { return TextMeasure::titleWidth(title); };
     services.review = AppReview::defaultEnvironment();
+    services.cloudDefaults = std::make_unique<CloudUserDefaults>();
     services.images = std::make_unique<ImageLoader>(NetworkAccess::shared(),
                                                     ImageLoader::defaultCacheDirectory());
     services.notifications = std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus());

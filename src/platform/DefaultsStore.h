@@ -45,6 +45,7 @@ public:
     // Defaults seen while nothing is stored; never written to the file.
     void registerDefaults(const QVariantMap &defaults);
     QVariant registeredDefault(const QString &key) const;
+    QVariantMap registeredDefaults() const { return m_registered; }
 
 Q_SIGNALS:
     // After every write or removal of a key, also when the value is equal to the old one.

@@ -10,6 +10,7 @@
 #include "market/MarketLists.h"
 #include "platform/ConnectivityMonitor.h"
 #include "platform/DefaultsStore.h"
+#include "platform/KeyValueFile.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/PopoverWindow.h"
 #include "platform/desktop/ShortcutRecorder.h"
@@ -381,6 +382,19 @@ private Q_SLOTS:
         QCOMPARE(DefaultsStore::standard()->storedValue("AppReviewLaunches").toLongLong(), 1);
         QVERIFY(DefaultsStore::standard()->contains("AppReviewFirstLaunchDate"));
         QCOMPARE(m_fakes.reviewRequests, 0);
+    }
+
+    void startUpStartsTheSettingsMirror() {
+        const QString path = KeyValueFile::cloudSettingsPath();
+        QFile::remove(path);
+        launch();
+        QCOMPARE(m_fakes.cloudDefaults->prefix(), std::optional<QString>(QString()));
+        SettingsKeys::fiatCurrency().setValue(QStringLiteral("EUR"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject cloud = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(cloud.value("fiat_currency"), QJsonValue("EUR"));
+        QCOMPARE(cloud.value("update_frequency"), QJsonValue(5));
     }
 
     void startUpRunsOnce() {

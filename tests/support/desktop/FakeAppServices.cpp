@@ -39,5 +39,9 @@ AppDelegate::Services FakeAppServices::make(DataCenter *dataCenter) {
     services.review.now = [] { return QDateTime::currentDateTime(); };
     services.review.version = QStringLiteral("1.0");
     services.review.requestReview = [this] { ++reviewRequests; };
+    // On the standard store and the synced file in the test's own user folders.
+    auto mirror = std::make_unique<CloudUserDefaults>();
+    cloudDefaults = mirror.get();
+    services.cloudDefaults = std::move(mirror);
     return services;
 }

@@ -25,6 +25,7 @@ public:
     FakeShortcutBackend *keys = nullptr;
     RecordingUsageReporting *usage = nullptr;
     FakePriceSources *prices = nullptr;
+    CloudUserDefaults *cloudDefaults = nullptr;
     int reviewRequests = 0;
 
     TickerSettings tickerSettings;
