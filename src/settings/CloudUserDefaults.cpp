@@ -124,7 +124,7 @@ void CloudUserDefaults::observeLocal() {
 }
 
 bool CloudUserDefaults::matches(const QString &key) const {
-    return key.startsWith(m_prefix.value_or(QString()));
+    return key.startsWith(m_prefix.value_or(QString())) && !localOnlyKeys.contains(key);
 }
 
 void CloudUserDefaults::notificationFromCloud() {

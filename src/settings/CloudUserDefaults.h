@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -23,6 +24,8 @@ class CloudUserDefaults final : public QObject {
 public:
     // Posted after each copy from the file, with the file's whole content.
     static inline const QString cloudSyncNotification = QStringLiteral("CloudSyncNotification");
+    // Secrets stay on this machine: never written to a file that may sit in a synced folder.
+    static inline const QStringList localOnlyKeys{QStringLiteral("usage_reporting_secret")};
 
     // On the standard store and the synced settings file.
     explicit CloudUserDefaults(QObject *parent = nullptr);

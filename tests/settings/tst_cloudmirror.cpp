@@ -142,7 +142,8 @@ private Q_SLOTS:
         QFETCH(QString, prefix);
         QFETCH(bool, all);
         startMirror(prefix);
-        const QByteArray content = R"({"fiat_currency": "EUR", "show_sparkline": true,)"
+        const QByteArray content =
+            R"({"fiat_currency": "EUR", "show_sparkline": true,)"
             R"( "update_frequency": 30, "favorite_coins": ["bitcoin"], "elsewhere": "kept"})";
         replaceFromOutside(content);
         QTRY_COMPARE(m_posted->size(), 1);
@@ -256,6 +257,19 @@ private Q_SLOTS:
         QCOMPARE(m_local->storedValue("custom"), QVariant(QStringLiteral("x")));
     }
 
+    void secretsStayLocal() {
+        startMirror(QString());
+        m_local->setValue("usage_reporting_secret", QStringLiteral("s3cret"));
+        m_local->setValue("show_sparkline", true);
+        QVERIFY(!fileObject(m_cloudPath)->contains("usage_reporting_secret"));
+        QVERIFY(!fileBytes(m_cloudPath).contains("s3cret"));
+
+        replaceFromOutside(R"({"usage_reporting_secret": "other", "fiat_currency": "EUR"})");
+        QTRY_COMPARE(m_posted->size(), 1);
+        QCOMPARE(m_local->value("fiat_currency"), QVariant(QStringLiteral("EUR")));
+        QCOMPARE(m_local->value("usage_reporting_secret"), QVariant(QStringLiteral("s3cret")));
+    }
+
     void valuesKeepTheirTypes() {
         startMirror(QString());
         m_local->setValue("flag", true);
@@ -273,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(cloud.value("empty"), QJsonValue(QJsonArray{}));
 
         replaceFromOutside(R"({"flag2": false, "count2": 7, "ratio2": 1.5, "name2": "t",)"
-            R"( "list2": ["x"], "empty2": [], "update_frequency": 10.0})");
+                           R"( "list2": ["x"], "empty2": [], "update_frequency": 10.0})");
         QTRY_COMPARE(m_posted->size(), 1);
         const DefaultsStore fresh(m_dir->filePath(QStringLiteral("local.conf")));
         QCOMPARE(fresh.storedValue("flag2").typeId(), int(QMetaType::Bool));
