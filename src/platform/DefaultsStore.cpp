@@ -18,9 +18,9 @@ QHash<QString, DefaultsStore *> &suites() {
 
 } // namespace
 
-DefaultsStore::DefaultsStore(const QString &filePath, QObject *parent)
+DefaultsStore::DefaultsStore(QString filePath, QObject *parent)
     : QObject(parent)
-    , m_filePath(filePath) {
+    , m_filePath(std::move(filePath)) {
     load();
 }
 

@@ -19,7 +19,7 @@ class DefaultsStore final : public QObject {
 
 public:
     // A store on the given file. Most code uses standard() or suite().
-    explicit DefaultsStore(const QString &filePath, QObject *parent = nullptr);
+    explicit DefaultsStore(QString filePath, QObject *parent = nullptr);
     ~DefaultsStore() override;
 
     static DefaultsStore *standard();

@@ -56,7 +56,7 @@ std::optional<bool> JsonMap::boolean(const QString &path) const {
 }
 
 float JsonMap::nearestFloat(double d) {
-    constexpr double largest = double(std::numeric_limits<float>::max());
+    constexpr auto largest = static_cast<double>(std::numeric_limits<float>::max());
     // Halfway between the largest float and 2^128: from here on the nearest float is infinite
     // (a tie goes to the even neighbour, which is 2^128).
     const double overflow = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
