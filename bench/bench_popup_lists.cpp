@@ -54,12 +54,12 @@ QList<CoinSearchModelPtr> makeCatalogue(int size) {
         for (int s = 0; s < symbolLength; ++s)
             symbol += QChar(u'A' + char16_t(random() % 26));
 
-        auto entry = std::make_shared<CoinSearchModel>();
-        entry->id = name.toLower().replace(QLatin1Char(' '), QLatin1Char('-')) + QString::number(i);
-        entry->symbol = symbol;
-        entry->name = name;
-        entry->market_cap_rank = i + 1;
-        catalogue.append(entry);
+        CoinSearchModel::Fields fields;
+        fields.id = name.toLower().replace(QLatin1Char(' '), QLatin1Char('-')) + QString::number(i);
+        fields.symbol = symbol;
+        fields.name = name;
+        fields.market_cap_rank = i + 1;
+        catalogue.append(std::make_shared<CoinSearchModel>(fields));
     }
     return catalogue;
 }

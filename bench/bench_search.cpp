@@ -1,5 +1,6 @@
-// The catalogue search: the fuzzy matcher run that a search performs, next to a plain
-// case-insensitive substring scan of the same entries, over a generated 15,000-entry catalogue.
+// The catalogue search: the fuzzy matcher run that a search performs (over the texts folded when
+// the catalogue is loaded), next to a plain case-insensitive substring scan of the same texts,
+// over a generated 15,000-entry catalogue.
 #include "market/CoinSearchModel.h"
 #include "market/DataCenter.h"
 #include "platform/FuzzyMatcher.h"
@@ -15,7 +16,8 @@ namespace {
 
 const QStringList &queries() {
     static const QStringList list{QStringLiteral("b"), QStringLiteral("dog"),
-                                  QStringLiteral("protocol")};
+                                  QStringLiteral("protocol"),
+                                  QStringLiteral("wrapped bitcoin protocol finance")};
     return list;
 }
 
@@ -50,12 +52,12 @@ QList<CoinSearchModelPtr> makeCatalogue(int size) {
         for (int s = 0; s < symbolLength; ++s)
             symbol += QChar(u'A' + char16_t(random() % 26));
 
-        auto entry = std::make_shared<CoinSearchModel>();
-        entry->id = name.toLower().replace(QLatin1Char(' '), QLatin1Char('-')) + QString::number(i);
-        entry->symbol = symbol;
-        entry->name = name;
-        entry->market_cap_rank = i + 1;
-        catalogue.append(entry);
+        CoinSearchModel::Fields fields;
+        fields.id = name.toLower().replace(QLatin1Char(' '), QLatin1Char('-')) + QString::number(i);
+        fields.symbol = symbol;
+        fields.name = name;
+        fields.market_cap_rank = i + 1;
+        catalogue.append(std::make_shared<CoinSearchModel>(fields));
     }
     return catalogue;
 }
@@ -65,16 +67,30 @@ const QList<CoinSearchModelPtr> &catalogue() {
     return list;
 }
 
+// The texts the scan reads, decoded once as the matcher's are folded once.
+struct Texts {
+    std::optional<QString> symbol;
+    std::optional<QString> name;
+};
+
+const QList<Texts> &texts() {
+    static const QList<Texts> list = [] {
+        QList<Texts> all;
+        for (const CoinSearchModelPtr &entry : catalogue())
+            all.append({entry->symbol(), entry->name()});
+        return all;
+    }();
+    return list;
+}
+
 void BM_FuzzySearch(benchmark::State &state) {
     const QString query = queries().at(int(state.range(0)));
     const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
     const QList<CoinSearchModelPtr> &entries = catalogue();
+    const FuzzyMatcher::Index index = CoinSearchModel::searchIndex(matcher, entries);
     qsizetype found = 0;
     for (auto _ : state) {
-        const QList<FuzzyResult> results =
-            matcher.search(query, entries, [](const CoinSearchModelPtr &entry) {
-                return entry->searchableProperties();
-            });
+        const QList<FuzzyResult> results = matcher.search(query, index);
         QList<CoinSearchModelPtr> matched;
         matched.reserve(results.size());
         for (const FuzzyResult &result : results)
@@ -89,13 +105,15 @@ void BM_FuzzySearch(benchmark::State &state) {
 void BM_SubstringScan(benchmark::State &state) {
     const QString query = queries().at(int(state.range(0)));
     const QList<CoinSearchModelPtr> &entries = catalogue();
+    const QList<Texts> &all = texts();
     qsizetype found = 0;
     for (auto _ : state) {
         QList<CoinSearchModelPtr> matched;
-        for (const CoinSearchModelPtr &entry : entries) {
-            if ((entry->symbol && entry->symbol->contains(query, Qt::CaseInsensitive)) ||
-                (entry->name && entry->name->contains(query, Qt::CaseInsensitive)))
-                matched.append(entry);
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            const Texts &entry = all.at(i);
+            if ((entry.symbol && entry.symbol->contains(query, Qt::CaseInsensitive)) ||
+                (entry.name && entry.name->contains(query, Qt::CaseInsensitive)))
+                matched.append(entries.at(i));
         }
         found = matched.size();
         benchmark::DoNotOptimize(matched);
@@ -106,7 +124,7 @@ void BM_SubstringScan(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_FuzzySearch)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SubstringScan)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FuzzySearch)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SubstringScan)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -4,10 +4,12 @@
 #include "app/PopoverViewController.h"
 #include "app/ProductLinks.h"
 #include "app/StatusBarTitle.h"
+#include "platform/DefaultsStore.h"
 #include "platform/Log.h"
 #include "platform/SettingsKey.h"
 #include "platform/dbus/SleepWatcher.h"
 #include "platform/desktop/GlobalShortcuts.h"
+#include "platform/desktop/ImageLoader.h"
 #include "platform/desktop/LoginItem.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/PopoverWindow.h"
@@ -18,9 +20,13 @@
 #include "settings/TickerSettings.h"
 #include "settings_panes/PreferencePanes.h"
 #include "settings_panes/SettingsWindowController.h"
+#include "views/CoinDetailWindow.h"
 #include "views/PopoverView.h"
+#include "views/SearchBar.h"
+#include "views/SearchRow.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace {
 
@@ -115,9 +121,19 @@ void AppDelegate::setupPopover() {
     actions.shareOnFacebook = [this] { m_shareActions.shareOnFacebook(); };
     actions.closePopover = [this] { closePopover(); };
     actions.quit = [] { QCoreApplication::quit(); };
-    m_popover->setContent(new PopoverViewController(m_services.dataCenter,
-                                                    m_services.priceSources.get(),
-                                                    m_services.tickerSettings, std::move(context)));
+    actions.showAboutToken = [this](const CoinPtr &coin) {
+        coinDetailWindow()->showAboutToken(coin);
+    };
+    auto *controller =
+        new PopoverViewController(m_services.dataCenter, m_services.priceSources.get(),
+                                  m_services.tickerSettings, std::move(context));
+    m_popover->setContent(controller);
+    // The search mode's own parts.
+    SearchBar::installIn(controller->rootView(), m_services.dataCenter);
+    SearchRow::installIn(
+        controller->rootView(), m_services.dataCenter,
+        [this](const QString &event) { m_services.usageReporting->trackEvent(event); },
+        m_services.images.get());
 
     // The monitor is a member: it goes before this object does.
     m_eventMonitor = std::make_unique<EventMonitor>(
@@ -128,6 +144,27 @@ void AppDelegate::setupPopover() {
 
     m_services.shortcuts->onKeyUp(ShortcutName::togglePopover, [this] { onTogglePopoverHotKey(); });
     m_services.shortcuts->onKeyUp(ShortcutName::jumpTrade, [this] { jumpToPreferredExchange(); });
+}
+
+CoinDetailWindow *AppDelegate::coinDetailWindow() {
+    if (!m_coinDetailWindow) {
+        AboutTokenView::Context context;
+        context.urlOpener = m_services.urlOpener;
+        if (ImageLoader *images = m_services.images.get()) {
+            context.image = [images](const QUrl &url, const QSize &size) {
+                return images->circleImage(url, size, qGuiApp->devicePixelRatio());
+            };
+        }
+        m_coinDetailWindow = std::make_unique<CoinDetailWindow>(
+            m_services.dataCenter, DefaultsStore::standard(), std::move(context));
+        if (ImageLoader *images = m_services.images.get()) {
+            connect(images, &ImageLoader::finished, m_coinDetailWindow.get(), [this] {
+                if (AboutTokenView *view = m_coinDetailWindow->aboutView())
+                    view->refreshImage();
+            });
+        }
+    }
+    return m_coinDetailWindow.get();
 }
 
 void AppDelegate::togglePopover() {

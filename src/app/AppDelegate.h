@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+class CoinDetailWindow;
 class EventMonitor;
 class PopoverWindow;
 class SettingsWindowController;
@@ -100,6 +101,8 @@ public:
 
     // The settings window with its panes, built on first use and kept for the process.
     SettingsWindowController *settingsWindowController();
+    // The coin-detail window, made on the first "About".
+    CoinDetailWindow *coinDetailWindow();
 
 private:
     // Declared first, so destroyed last: everything below may refer to the services.
@@ -107,6 +110,7 @@ private:
     std::unique_ptr<PopoverWindow> m_popover;
     std::unique_ptr<EventMonitor> m_eventMonitor;
     std::unique_ptr<SettingsWindowController> m_settingsWindowController;
+    std::unique_ptr<CoinDetailWindow> m_coinDetailWindow;
     ShareActions m_shareActions;
     Cancellable m_statusbarPrice;
     Cancellable m_statusbarSettings;

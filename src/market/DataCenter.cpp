@@ -5,10 +5,13 @@
 #include "platform/Debouncer.h"
 #include "platform/DispatchTimer.h"
 #include "platform/Log.h"
+#include "platform/Memory.h"
 #include "platform/ServiceEndpoints.h"
 #include "platform/SharedInstance.h"
 #include "platform/Utf8.h"
 #include "settings/SettingsKeys.h"
+
+#include <QTimer>
 
 #include <algorithm>
 
@@ -207,12 +210,13 @@ void DataCenter::fetchExchangeRate() {
 }
 
 void DataCenter::addFavorite(const CoinSearchModel &coin) {
-    if (!coin.id)
+    const std::optional<QString> id = coin.id();
+    if (!id)
         return;
     QStringList favorites = SettingsKeys::favoriteCoins().value();
-    if (favorites.contains(*coin.id))
+    if (favorites.contains(*id))
         return;
-    favorites.append(*coin.id);
+    favorites.append(*id);
     // The favourites-key handler sees an id without a record and requests the markets.
     SettingsKeys::favoriteCoins().setValue(favorites);
 }
@@ -300,12 +304,20 @@ void DataCenter::setSearchText(const QString &text) {
     m_debouncer->debounce(searchDebounceKey, m_services.searchDelay, [this] { performSearch(); });
 }
 
+void DataCenter::indexCatalogue() {
+    // Holding the indexed list shares its data with coinList(): any later change of the catalogue
+    // detaches it, and the next search sees the index is stale.
+    if (m_indexedCatalogue.constData() == coinList().constData() &&
+        m_indexedCatalogue.size() == coinList().size())
+        return;
+    m_indexedCatalogue = coinList();
+    m_catalogueIndex = CoinSearchModel::searchIndex(searchMatcher, m_indexedCatalogue);
+}
+
 void DataCenter::performSearch() {
-    const QList<CoinSearchModelPtr> catalogue = coinList();
-    const QList<FuzzyResult> results =
-        searchMatcher.search(search_text(), catalogue, [](const CoinSearchModelPtr &entry) {
-            return entry ? entry->searchableProperties() : std::array<FuzzyProperty, 2>{};
-        });
+    indexCatalogue();
+    const QList<CoinSearchModelPtr> catalogue = m_indexedCatalogue;
+    const QList<FuzzyResult> results = searchMatcher.search(search_text(), m_catalogueIndex);
     QList<CoinSearchModelPtr> found;
     found.reserve(results.size());
     for (const FuzzyResult &result : results)
@@ -314,7 +326,7 @@ void DataCenter::performSearch() {
 
     searchResultsWrapper.set({});
     for (const CoinSearchModelPtr &entry : searching_coins()) {
-        SearchWrapper wrapper{entry, entry->id.value_or(QString())};
+        SearchWrapper wrapper{entry, entry ? entry->id().value_or(QString()) : QString()};
         searchResultsWrapper.modify([&](QList<SearchWrapper> &rows) { rows.append(wrapper); });
     }
 }
@@ -402,5 +414,9 @@ void DataCenter::onSearchListResponse(const HttpResponse &response) {
         return;
     }
     coinList() = std::move(*catalogue);
+    indexCatalogue();
     Log::debug(QStringLiteral("Fetch Search List Finished"));
+    // The parse's transient memory goes back to the system once this answer and the network
+    // reply that carried it are gone (the reply is deleted later, its buffers on another thread).
+    QTimer::singleShot(memoryReleaseDelay, this, [] { Memory::releaseFreeMemory(); });
 }

@@ -86,6 +86,8 @@ public:
 
     // The fuzzy matcher of the catalogue search.
     const FuzzyMatcher searchMatcher;
+    // How long after the catalogue is loaded its parse's freed memory is given back.
+    static constexpr std::chrono::milliseconds memoryReleaseDelay{2000};
 
     // The user's edits of the favourites and pins. The last favourite cannot be removed, and no
     // removal leaves the status bar without a pinned coin while a favourite remains.
@@ -130,6 +132,8 @@ private:
     void onCoinDetailResponse(const HttpResponse &response);
     void onSearchListResponse(const HttpResponse &response);
     void onExchangesResponse(const HttpResponse &response);
+    // Folds the catalogue's search texts when coinList() is not the catalogue last indexed.
+    void indexCatalogue();
 
     Services m_services;
     HttpClient *m_http = nullptr;
@@ -140,4 +144,6 @@ private:
     quint64 m_marketsRequest = 0;
     Cancellable m_favoriteCoinsUpdate;
     Cancellable m_frequencyCancellable;
+    QList<CoinSearchModelPtr> m_indexedCatalogue;
+    FuzzyMatcher::Index m_catalogueIndex;
 };

@@ -5,5 +5,5 @@
 size_t qHash(const SearchWrapper &wrapper, size_t seed) {
     if (!wrapper.coin)
         return seed;
-    return RecordHash::combine(seed, wrapper.coin->symbol);
+    return RecordHash::combine(seed, wrapper.coin->symbol());
 }

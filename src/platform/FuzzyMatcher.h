@@ -1,14 +1,17 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 // One searchable property of an entry: its text (absent when the entry lacks it) and its weight.
 struct FuzzyProperty {
@@ -46,12 +49,60 @@ public:
     private:
         friend class FuzzyMatcher;
         quint64 maskOf(char16_t c) const {
-            return c < m_ascii.size() ? m_ascii[c] : m_other.value(c, 0);
+            if (c < m_ascii.size())
+                return m_ascii[c];
+            for (const auto &[character, mask] : m_other) {
+                if (character == c)
+                    return mask;
+            }
+            return 0;
         }
 
-        QString m_text; // folded when case-insensitive
+        QString m_text;          // folded when case-insensitive
+        std::u16string m_folded; // the same characters, for the scans
         std::array<quint64, 128> m_ascii{};
-        QHash<char16_t, quint64> m_other;
+        std::vector<std::pair<char16_t, quint64>> m_other;
+        // Error levels searched while no candidate is found, and for each of them the widest
+        // offset from the location whose score stays within the threshold (-1: none).
+        qsizetype m_levels = 0;
+        std::array<qint64, 64> m_reach{};
+    };
+
+    // Texts folded once for many searches: a fixed number of weighted properties per entry, all
+    // texts in one buffer.
+    class Index final {
+    public:
+        Index() = default;
+        Index(const FuzzyMatcher &matcher, QList<double> weights);
+
+        qsizetype size() const { return qsizetype(m_entryLongest.size()); }
+        // Appends one entry: one text (or nothing) per weight, in the weights' order.
+        void append(std::initializer_list<std::optional<QStringView>> texts);
+        void reserve(qsizetype entries, qsizetype characters);
+        // Gives back the room reserved beyond what the texts need.
+        void squeeze();
+        // Bytes kept for the texts and their places.
+        qsizetype byteSize() const;
+
+    private:
+        friend class FuzzyMatcher;
+        struct Text {
+            quint32 offset = 0;
+            quint32 length = 0;
+        };
+        static constexpr quint32 absent = UINT32_MAX;
+
+        bool m_caseSensitive = false;
+        QList<double> m_weights;
+        std::vector<char16_t> m_characters;
+        std::vector<Text> m_texts;
+        std::vector<quint16> m_entryLongest; // each entry's longest text (at most 65535)
+        // Each entry's first characters: one bit per character value modulo 64, over the first
+        // headLength characters of each of its texts.
+        static constexpr size_t headLength = 8;
+        static quint64 headBit(char16_t c) { return quint64(1) << (c & 63); }
+        std::vector<quint64> m_entryHeads;
+        qsizetype m_longest = 0;
     };
 
     explicit FuzzyMatcher(Options options);
@@ -61,6 +112,9 @@ public:
     // Patterns longer than the maximum length are matched on their first maxPatternLength
     // characters: the bit masks hold one bit per pattern character.
     Pattern prepare(QStringView text) const;
+
+    // The text as the matcher compares it (case-folded unless case-sensitive).
+    QString fold(QStringView text) const;
 
     // The best score of the pattern in the text, or nothing when no candidate is within the
     // threshold. A text equal to the pattern scores 0.
@@ -74,21 +128,12 @@ public:
     // properties are skipped; an entry without a matching property gives nothing.
     template<typename Properties>
     std::optional<double> matchEntry(const Pattern &pattern, const Properties &properties) const {
-        double total = 0.0;
-        int matched = 0;
+        EntryScore entry;
         for (const FuzzyProperty &property : properties) {
-            if (!property.text)
-                continue;
-            const std::optional<double> score = match(pattern, *property.text);
-            if (!score)
-                continue;
-            const double weight = property.weight == 1.0 ? 1.0 : 1.0 - property.weight;
-            total += (*score == 0.0 && weight == 1.0) ? 0.001 : *score * weight;
-            ++matched;
+            if (property.text)
+                entry.add(match(pattern, *property.text), property.weight);
         }
-        if (matched == 0)
-            return std::nullopt;
-        return total / matched;
+        return entry.result();
     }
 
     // Searches every entry of the range; `propertiesOf(entry)` gives the entry's properties.
@@ -106,16 +151,55 @@ public:
                 results.append({index, *score});
             ++index;
         }
-        std::stable_sort(
-            results.begin(), results.end(),
-            [](const FuzzyResult &a, const FuzzyResult &b) { return a.score < b.score; });
+        sortResults(results);
         return results;
     }
 
+    // The same search over texts folded beforehand; the index must come from a matcher with the
+    // same case rule.
+    QList<FuzzyResult> search(QStringView text, const Index &index) const;
+
 private:
-    char16_t fold(char16_t c) const;
+    struct EntryScore {
+        double total = 0.0;
+        int matched = 0;
+        void add(std::optional<double> score, double weight) {
+            if (!score)
+                return;
+            const double factor = weight == 1.0 ? 1.0 : 1.0 - weight;
+            total += (*score == 0.0 && factor == 1.0) ? 0.001 : *score * factor;
+            ++matched;
+        }
+        std::optional<double> result() const {
+            if (matched == 0)
+                return std::nullopt;
+            return total / matched;
+        }
+    };
+    struct Scratch {
+        std::vector<quint64> rd;
+        std::vector<quint64> last;
+    };
+
+    static char16_t fold(char16_t c, bool caseSensitive);
+    static void sortResults(QList<FuzzyResult> &results);
     double score(qsizetype errors, qsizetype start, qsizetype patternLength,
                  qsizetype location) const;
+    // What a search that allows no error needs of the pattern and the options.
+    struct ExactPlan {
+        const char16_t *pattern = nullptr;
+        qsizetype length = 0;
+        qsizetype location = 0;
+        qsizetype distance = 0;
+        qint64 reach = 0;
+        double threshold = 0.0;
+        std::array<double, 64> byProximity{}; // the scores of the nearest offsets
+    };
+    ExactPlan exactPlan(const Pattern &pattern) const;
+    static std::optional<double> matchExactly(const ExactPlan &plan, const char16_t *text,
+                                              qsizetype n);
+    std::optional<double> matchFolded(const Pattern &pattern, const char16_t *text, qsizetype n,
+                                      Scratch &scratch) const;
 
     Options m_options;
 };

@@ -30,8 +30,8 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const {
     case Qt::AccessibleTextRole: {
         if (!result.coin)
             return QString();
-        QStringList parts{result.coin->symbol.value_or(QString()).toUpper(),
-                          result.coin->name.value_or(QString())};
+        QStringList parts{result.coin->symbol().value_or(QString()).toUpper(),
+                          result.coin->name().value_or(QString())};
         parts.removeAll(QString());
         return parts.join(QLatin1Char(' '));
     }

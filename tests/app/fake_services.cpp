@@ -1,6 +1,8 @@
 // Serves scripted market data on loopback for running the program by hand: prints the variables
 // that point the program at it, then answers until stopped. With --watcher it also stands in for a
-// panel on the session bus, taking the status item's registration.
+// panel on the session bus, taking the status item's registration. With --catalogue N the coin
+// catalogue holds N generated entries after the named coins (for the memory figures).
+#include "FakeCatalogue.h"
 #include "FakeHttpService.h"
 #include "FakeMarketData.h"
 #include "FakeStatusNotifierWatcher.h"
@@ -21,7 +23,10 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     serveDefaultFavorites(service);
-    service.setReply("/api/v3/search", 200, R"({"coins":[]})");
+    const qsizetype catalogueOption = app.arguments().indexOf(QStringLiteral("--catalogue"));
+    serveCatalogue(service, catalogueOption > 0 && catalogueOption + 1 < app.arguments().size()
+                                ? app.arguments().at(catalogueOption + 1).toInt()
+                                : 0);
     service.setReply("/api/v3/exchanges", 200, "[]");
     service.setReply("/v6/latest/USD", 200,
                      R"({"result":"success","base_code":"USD",)"

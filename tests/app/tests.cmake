@@ -23,6 +23,9 @@ target_compile_definitions(tst_outsideclicks PRIVATE
     QUILLMORE_FAKE_PANEL="$<TARGET_FILE:quillmore-fake-panel>")
 add_dependencies(tst_outsideclicks quillmore-fake-panel)
 
+# Not a test: draws the search mode and the coin-detail window (the README's pictures).
+add_executable(quillmore-search-screenshots app/search_screenshots.cpp)
+target_link_libraries(quillmore-search-screenshots PRIVATE testsupport_desktop)
 # The built program itself, started as a user would.
 add_app_test(tst_quillmore SOURCES app/tst_quillmore.cpp LABEL x11)
 target_compile_definitions(tst_quillmore PRIVATE QUILLMORE_BINARY="$<TARGET_FILE:quillmore>")

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/EventMonitor.h"
+#include "app/PopoverViewController.h"
 #include "app/ProductLinks.h"
 #include "app/StatusBarTitle.h"
 #include "market/MarketLists.h"
@@ -19,13 +20,19 @@
 #include "settings/TickerSettings.h"
 #include "settings_panes/AboutView.h"
 #include "settings_panes/SettingsWindowController.h"
+#include "views/CoinDetailWindow.h"
+#include "views/PopoverView.h"
+#include "views/SearchBar.h"
+#include "views/SearchRow.h"
 #include <QPushButton>
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
 #include <QLocale>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
@@ -119,6 +126,36 @@ private Q_SLOTS:
         m_delegate.reset();
         m_dataCenter.reset();
         m_market.reset();
+    }
+
+    // The popup's search mode has its bar and rows, and "About" in a favourite's menu opens the
+    // one coin-detail window with the coin's detail.
+    void popupSearchPartsAndAbout() {
+        m_market->setReply(
+            QStringLiteral("/api/v3/coins/bitcoin"), 200,
+            R"({"id":"bitcoin","name":"Bitcoin","symbol":"btc","market_data":{"market_cap_rank":1}})");
+        launch();
+        auto *controller = qobject_cast<PopoverViewController *>(popover()->content());
+        QVERIFY(controller);
+        PopoverView *view = controller->rootView();
+        QVERIFY(qobject_cast<SearchBar *>(view->searchBar()));
+        QVERIFY(qobject_cast<SearchRow *>(view->searchResultsView()->itemDelegate()));
+
+        QTRY_VERIFY(!m_dataCenter->favoriteCoins().isEmpty());
+        const CoinPtr bitcoin = m_dataCenter->favoriteCoins().first();
+        QCOMPARE(bitcoin->id, std::optional<QString>("bitcoin"));
+        const std::unique_ptr<QMenu> menu = view->contextMenu(bitcoin);
+        QAction *about = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == QStringLiteral("About BTC"))
+                about = action;
+        QVERIFY(about);
+        about->trigger();
+        CoinDetailWindow *window = m_delegate->coinDetailWindow();
+        QVERIFY(window->window() && window->window()->isVisible());
+        QTRY_COMPARE(window->aboutView()->nameText(), QStringLiteral("Bitcoin"));
+        about->trigger();
+        QCOMPARE(m_delegate->coinDetailWindow(), window);
     }
 
     void startUpShowsTheImageThenThePinnedCoins() {

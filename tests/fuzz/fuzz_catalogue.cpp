@@ -1,9 +1,13 @@
 // The catalogue (search list) answer, as the data center reads it. Each entry's own JSON coding
-// must read back as the same entry.
+// must read back as the same entry, and the search over the folded index must find what a search
+// over the entries' own texts finds.
 #include "FuzzSupport.h"
 #include "market/CoinSearchModel.h"
+#include "platform/FuzzyMatcher.h"
 
 #include <QJsonDocument>
+
+#include <array>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzSupport::setUp();
@@ -11,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         CoinSearchModel::catalogueFromAnswer(FuzzSupport::bytes(data, size));
     if (!catalogue)
         return 0;
+    QList<std::array<std::optional<QString>, 2>> texts;
     for (const CoinSearchModelPtr &entry : *catalogue) {
         FUZZ_CHECK(entry);
         const QByteArray text = QJsonDocument(entry->toJson()).toJson(QJsonDocument::Compact);
@@ -18,10 +23,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             CoinSearchModel::fromStoredJson(QJsonDocument::fromJson(text).object());
         FUZZ_CHECK(read && *read);
         const CoinSearchModel &back = **read;
-        FUZZ_CHECK(back.id == entry->id && back.symbol == entry->symbol &&
-                   back.name == entry->name && back.market_cap_rank == entry->market_cap_rank &&
-                   back.thumb == entry->thumb && back.large == entry->large);
-        entry->searchableProperties();
+        FUZZ_CHECK(back.id() == entry->id() && back.symbol() == entry->symbol() &&
+                   back.name() == entry->name() &&
+                   back.market_cap_rank() == entry->market_cap_rank() &&
+                   back.thumb() == entry->thumb() && back.large() == entry->large());
+        texts.append({entry->symbol(), entry->name()});
     }
+    if (texts.isEmpty())
+        return 0;
+
+    FuzzyMatcher::Options options;
+    options.threshold = 0.3;
+    const FuzzyMatcher matcher(options);
+    const FuzzyMatcher::Index index = CoinSearchModel::searchIndex(matcher, *catalogue);
+    const auto view = [](const std::optional<QString> &t) {
+        return t ? std::optional<QStringView>(*t) : std::nullopt;
+    };
+    const QString pattern = texts.first()[1].value_or(texts.first()[0].value_or(QString()));
+    const QList<FuzzyResult> fast = matcher.search(pattern, index);
+    const QList<FuzzyResult> plain = matcher.search(pattern, texts, [&](const auto &entry) {
+        return std::array<FuzzyProperty, 2>{FuzzyProperty{view(entry[0]), 0.5},
+                                            FuzzyProperty{view(entry[1]), 0.5}};
+    });
+    FUZZ_CHECK(fast.size() == plain.size());
+    for (qsizetype i = 0; i < fast.size(); ++i)
+        FUZZ_CHECK(fast.at(i).index == plain.at(i).index && fast.at(i).score == plain.at(i).score);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+Q_DECLARE_METATYPE(std::optional<double>)
+
 namespace {
 
 CoinSearchModelPtr entry(const QByteArray &json) {
@@ -27,12 +29,12 @@ private Q_SLOTS:
             entry("{\"id\":\"bitcoin\",\"symbol\":\"BTC\",\"name\":\"Bitcoin\","
                   "\"market_cap_rank\":1.9,\"thumb\":\"https://"
                   "t\",\"large\":7,\"api_symbol\":\"bitcoin\"}");
-        QCOMPARE(e->id, std::optional<QString>("bitcoin"));
-        QCOMPARE(e->symbol, std::optional<QString>("BTC"));
-        QCOMPARE(e->name, std::optional<QString>("Bitcoin"));
-        QCOMPARE(e->market_cap_rank, std::optional<qint64>(1));
-        QCOMPARE(e->thumb, std::optional<QString>("https://t"));
-        QVERIFY(!e->large);
+        QCOMPARE(e->id(), std::optional<QString>("bitcoin"));
+        QCOMPARE(e->symbol(), std::optional<QString>("BTC"));
+        QCOMPARE(e->name(), std::optional<QString>("Bitcoin"));
+        QCOMPARE(e->market_cap_rank(), std::optional<qint64>(1));
+        QCOMPARE(e->thumb(), std::optional<QString>("https://t"));
+        QVERIFY(!e->large());
     }
 
     void catalogueEntryEqualityById_data() {
@@ -71,15 +73,65 @@ private Q_SLOTS:
                 qHash(*entry("{\"name\":\"\",\"symbol\":\"a\"}"), 5));
     }
 
-    void searchablePropertiesAreSymbolThenName() {
-        const CoinSearchModelPtr e =
-            entry("{\"id\":\"bitcoin\",\"symbol\":\"BTC\",\"name\":\"Bitcoin\"}");
-        const auto properties = e->searchableProperties();
-        QCOMPARE(properties[0].text->toString(), QStringLiteral("BTC"));
-        QCOMPARE(properties[0].weight, 0.5);
-        QCOMPARE(properties[1].text->toString(), QStringLiteral("Bitcoin"));
-        QCOMPARE(properties[1].weight, 0.5);
-        QVERIFY(!entry("{\"id\":\"x\"}")->searchableProperties()[0].text);
+    // The search looks at the symbol, then the name, weight 0.5 each: a perfect symbol scores 0
+    // (a weight of 1 would give 0.001), and one property at offset 1 averages with a perfect one.
+    void searchIndexHoldsSymbolThenNameAtHalfWeight_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<std::optional<double>>("expected");
+        QTest::newRow("symbol equal")
+            << QByteArray(R"({"symbol":"BTC","name":"Bitcoin"})") << std::optional<double>(0.0);
+        QTest::newRow("symbol at 1, name equal")
+            << QByteArray(R"({"symbol":"wbtc","name":"btc"})") << std::optional<double>(0.0025);
+        QTest::newRow("name at 1 only")
+            << QByteArray(R"({"symbol":"x","name":"xbtc"})") << std::optional<double>(0.005);
+        QTest::newRow("no texts") << QByteArray(R"({"id":"x"})") << std::optional<double>();
+    }
+    void searchIndexHoldsSymbolThenNameAtHalfWeight() {
+        QFETCH(QByteArray, json);
+        QFETCH(std::optional<double>, expected);
+        FuzzyMatcher::Options options;
+        options.threshold = 0.03;
+        const FuzzyMatcher matcher(options);
+        const FuzzyMatcher::Index index = CoinSearchModel::searchIndex(matcher, {entry(json)});
+        const QList<FuzzyResult> results = matcher.search(u"btc", index);
+        QCOMPARE(results.size(), expected ? 1 : 0);
+        if (expected)
+            QVERIFY2(qAbs(results.first().score - *expected) < 1e-12,
+                     qPrintable(QString::number(results.first().score)));
+    }
+
+    // The entries of one catalogue answer share one block of texts; each keeps it alive, and a
+    // copy owns its own texts.
+    void catalogueEntriesOutliveTheirList() {
+        const std::optional<QList<JsonMap>> entries = JsonMap::parseList(
+            "[{\"id\":\"bitcoin\",\"symbol\":\"btc\",\"name\":\"Bitcoin\","
+            "\"thumb\":\"https://t/1.png\",\"market_cap_rank\":1},"
+            "{\"id\":\"ether\",\"name\":\"\",\"large\":\"https://l/2.png\"},{}]");
+        QVERIFY(entries);
+        QList<CoinSearchModelPtr> list = CoinSearchModel::catalogueFromJson(*entries);
+        QCOMPARE(list.size(), 3);
+        const CoinSearchModelPtr second = list.at(1);
+        const CoinSearchModel copy = *list.at(0);
+        list.clear();
+        QCOMPARE(second->id(), std::optional<QString>("ether"));
+        QCOMPARE(second->name(), std::optional<QString>(""));
+        QVERIFY(!second->symbol());
+        QVERIFY(!second->thumb());
+        QCOMPARE(second->large(), std::optional<QString>("https://l/2.png"));
+        QVERIFY(!second->market_cap_rank());
+        QCOMPARE(copy.id(), std::optional<QString>("bitcoin"));
+        QCOMPARE(copy.symbol(), std::optional<QString>("btc"));
+        QCOMPARE(copy.thumb(), std::optional<QString>("https://t/1.png"));
+        QCOMPARE(copy.market_cap_rank(), std::optional<qint64>(1));
+        QCOMPARE(QString::fromUtf8(QJsonDocument(copy.toJson()).toJson(QJsonDocument::Compact)),
+                 QStringLiteral("{\"id\":\"bitcoin\",\"market_cap_rank\":1,\"name\":"
+                                "\"Bitcoin\",\"symbol\":\"btc\",\"thumb\":\"https://t/1.png\"}"));
+    }
+
+    void catalogueEntryKeepsNonAsciiTexts() {
+        const CoinSearchModelPtr e = entry(R"({"name":"Ñandú 😀","symbol":"ÉTH"})");
+        QCOMPARE(e->name(), std::optional<QString>(QStringLiteral("Ñandú 😀")));
+        QCOMPARE(e->symbol(), std::optional<QString>(QStringLiteral("ÉTH")));
     }
 
     void catalogueEntryJsonCoding() {
@@ -88,9 +140,9 @@ private Q_SLOTS:
         QCOMPARE(json.keys(), (QStringList{"id", "market_cap_rank", "name"}));
         const auto decoded = CoinSearchModel::fromStoredJson(json);
         QVERIFY(decoded);
-        QCOMPARE((*decoded)->id, e->id);
-        QCOMPARE((*decoded)->market_cap_rank, std::optional<qint64>(3));
-        QVERIFY(!(*decoded)->symbol);
+        QCOMPARE((*decoded)->id(), e->id());
+        QCOMPARE((*decoded)->market_cap_rank(), std::optional<qint64>(3));
+        QVERIFY(!(*decoded)->symbol());
 
         const auto decode = [](const QByteArray &text) {
             return CoinSearchModel::fromStoredJson(QJsonDocument::fromJson(text).object());

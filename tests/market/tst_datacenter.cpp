@@ -159,9 +159,9 @@ private Q_SLOTS:
             Exchange kept;
             kept.id = QStringLiteral("kept");
             exchanges() = {kept};
-            auto entry = std::make_shared<CoinSearchModel>();
-            entry->id = QStringLiteral("bitcoin");
-            coinList() = {entry};
+            CoinSearchModel::Fields fields;
+            fields.id = QStringLiteral("bitcoin");
+            coinList() = {std::make_shared<CoinSearchModel>(fields)};
         }
         m_service->setReply(QStringLiteral("/api/v3/exchanges"), 200, R"([{"id": "binance"}])");
         m_service->setReply(QStringLiteral("/api/v3/search"), 200,
@@ -173,7 +173,7 @@ private Q_SLOTS:
             QTRY_COMPARE(exchanges().size(), 1);
             QCOMPARE(exchanges().first().id, std::optional<QString>("binance"));
             QTRY_COMPARE(coinList().size(), 1);
-            QCOMPARE(coinList().first()->id, std::optional<QString>("ethereum"));
+            QCOMPARE(coinList().first()->id(), std::optional<QString>("ethereum"));
             QCOMPARE(m_service->requests("/api/v3/exchanges").first().rawQuery,
                      QStringLiteral("page=1&per_page=250"));
             QCOMPARE(m_service->requests("/api/v3/search").first().rawQuery,

@@ -31,11 +31,11 @@ QByteArray catalogue(const QList<QStringList> &entries) {
 }
 
 CoinSearchModelPtr catalogueEntry(const QString &id, const QString &symbol, const QString &name) {
-    auto entry = std::make_shared<CoinSearchModel>();
-    entry->id = id;
-    entry->symbol = symbol;
-    entry->name = name;
-    return entry;
+    CoinSearchModel::Fields fields;
+    fields.id = id;
+    fields.symbol = symbol;
+    fields.name = name;
+    return std::make_shared<CoinSearchModel>(fields);
 }
 
 CoinPtr record(DataCenter &center, const QString &id) {

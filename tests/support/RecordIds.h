@@ -7,6 +7,10 @@ template<typename Records>
 QStringList idsOf(const Records &records) {
     QStringList ids;
     for (const auto &record : records)
-        ids.append(record->id.value_or(QStringLiteral("?")));
+        // Catalogue entries read their id through an accessor, coins through a field.
+        if constexpr (requires { record->id(); })
+            ids.append(record->id().value_or(QStringLiteral("?")));
+        else
+            ids.append(record->id.value_or(QStringLiteral("?")));
     return ids;
 }

@@ -396,11 +396,11 @@ private Q_SLOTS:
         QSignalSpy reset(model, &QAbstractItemModel::modelReset);
         QList<SearchWrapper> results;
         for (int i = 0; i < 50; ++i) {
-            auto entry = std::make_shared<CoinSearchModel>();
-            entry->id = QStringLiteral("coin%1").arg(i);
-            entry->symbol = QStringLiteral("c%1").arg(i);
-            entry->name = QStringLiteral("Coin %1").arg(i);
-            results.append(SearchWrapper{entry, *entry->id});
+            CoinSearchModel::Fields fields;
+            fields.id = QStringLiteral("coin%1").arg(i);
+            fields.symbol = QStringLiteral("c%1").arg(i);
+            fields.name = QStringLiteral("Coin %1").arg(i);
+            results.append(SearchWrapper{std::make_shared<CoinSearchModel>(fields), *fields.id});
             m_center->searchResultsWrapper.set(results);
         }
         QTRY_COMPARE(model->rowCount(), 50);

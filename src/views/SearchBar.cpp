@@ -1,0 +1,65 @@
+#include "views/SearchBar.h"
+
+#include "market/DataCenter.h"
+#include "market/MarketLists.h"
+#include "views/PopoverView.h"
+
+#include <QKeyEvent>
+
+SearchBar::SearchBar(Binding binding, std::function<QString()> placeholder, QWidget *parent)
+    : QLineEdit(parent)
+    , m_binding(std::move(binding))
+    , m_placeholder(std::move(placeholder))
+    , m_refresh(new RefreshCoalescer([this] { updateFromBinding(); }, this)) {
+    setClearButtonEnabled(true);
+    setAccessibleName(tr("Search"));
+    // Typing and the clear button are edits (one write each); a text set by an update is not.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_binding.write)
+            m_binding.write(text);
+    });
+    updateFromBinding();
+}
+
+void SearchBar::updateFromBinding() {
+    if (m_placeholder)
+        setPlaceholderText(m_placeholder());
+    const QString text = m_binding.read ? m_binding.read() : QString();
+    // An equal text is left alone so the cursor stays where the user put it.
+    if (text != this->text())
+        setText(text);
+}
+
+void SearchBar::scheduleUpdate() {
+    m_refresh->schedule();
+}
+
+void SearchBar::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        Q_EMIT leaveRequested();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void SearchBar::showEvent(QShowEvent *event) {
+    // Opening the search mode shows a new, empty field (leaving it emptied the bound text).
+    QLineEdit::showEvent(event);
+    updateFromBinding();
+    setFocus(Qt::OtherFocusReason);
+}
+
+SearchBar *SearchBar::installIn(PopoverView *popover, DataCenter *dataCenter) {
+    auto *bar =
+        new SearchBar({[dataCenter] { return dataCenter->search_text(); },
+                       [dataCenter](const QString &text) { dataCenter->setSearchText(text); }},
+                      [] { return PopoverView::searchPlaceholder(coinList().size()); });
+    bar->updateOn(dataCenter, &DataCenter::objectWillChange);
+    connect(bar, &SearchBar::leaveRequested, popover, [popover] {
+        if (popover->showSearch())
+            popover->toggleSearch();
+    });
+    popover->setSearchBar(bar);
+    return bar;
+}

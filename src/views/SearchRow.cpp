@@ -1,0 +1,195 @@
+#include "views/SearchRow.h"
+
+#include "market/DataCenter.h"
+#include "platform/desktop/ImageLoader.h"
+#include "settings/SettingsKeys.h"
+#include "views/PopoverView.h"
+#include "views/SearchResultsModel.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace {
+
+constexpr int spacing = 8;
+constexpr int dividerHeight = 1;
+constexpr qreal outlineWidth = 1.5;
+constexpr int buttonMargin = 6;
+
+} // namespace
+
+SearchRow::SearchRow(DataCenter *dataCenter, Context context, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_dataCenter(dataCenter)
+    , m_context(std::move(context)) {
+    m_favorites =
+        SettingsKeys::favoriteCoins().subscribe([this](const QStringList &) { repaintList(); });
+}
+
+SearchRow::~SearchRow() = default;
+
+QString SearchRow::addText() const {
+    return tr("Add");
+}
+
+void SearchRow::repaintList() const {
+    // The favourites are read when painting: a change only needs a new paint.
+    if (auto *view = qobject_cast<QAbstractItemView *>(parent()))
+        view->viewport()->update();
+}
+
+QSize SearchRow::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
+    return {rowWidth, rowHeight + dividerHeight};
+}
+
+bool SearchRow::showsAddButton(const QModelIndex &index) const {
+    if (!m_context.wrapperAt)
+        return false;
+    const SearchWrapper wrapper = m_context.wrapperAt(index);
+    if (!wrapper.coin)
+        return false;
+    const std::optional<QString> id = wrapper.coin->id();
+    // A record without id cannot be added.
+    return id && !SettingsKeys::favoriteCoins().value().contains(*id);
+}
+
+QRect SearchRow::addButtonRect(const QStyleOptionViewItem &option) const {
+    const QFontMetrics metrics(option.font);
+    QStyleOptionButton button;
+    button.text = addText();
+    button.fontMetrics = metrics;
+    const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    const QSize size = style->sizeFromContents(
+        QStyle::CT_PushButton, &button,
+        QSize(metrics.horizontalAdvance(button.text), metrics.height()), option.widget);
+    const int height = std::min(size.height(), rowHeight - 2 * buttonMargin);
+    const QRect row(option.rect.topLeft(), QSize(option.rect.width(), rowHeight));
+    return {row.right() - buttonMargin - size.width() + 1, row.center().y() - height / 2 + 1,
+            size.width(), height};
+}
+
+void SearchRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                      const QModelIndex &index) const {
+    const SearchWrapper wrapper =
+        m_context.wrapperAt ? m_context.wrapperAt(index) : SearchWrapper{};
+    const QPalette &palette = option.palette;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect row(option.rect.topLeft(), QSize(option.rect.width(), rowHeight));
+
+    // The outline, stroked inside its 40 x 40 frame.
+    const QRect outlineFrame(row.left(), row.center().y() - outlineSide / 2 + 1, outlineSide,
+                             outlineSide);
+    const qreal inset = outlineWidth / 2;
+    painter->setPen(QPen(palette.color(QPalette::Disabled, QPalette::WindowText), outlineWidth));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(outlineFrame).adjusted(inset, inset, -inset, -inset), 15, 15);
+
+    if (wrapper.coin) {
+        const CoinSearchModel &coin = *wrapper.coin;
+        if (const std::optional<QString> thumb = coin.thumb(); thumb && m_context.image) {
+            const QUrl url(*thumb, QUrl::StrictMode);
+            const QPixmap pixmap =
+                url.isValid() ? m_context.image(url, {thumbnailSide, thumbnailSide}) : QPixmap();
+            if (!pixmap.isNull()) {
+                QRect target({0, 0}, pixmap.deviceIndependentSize().toSize());
+                target.moveCenter(outlineFrame.center());
+                painter->drawPixmap(target, pixmap);
+            }
+        }
+
+        // Name over symbol, as stored.
+        const bool addButton = showsAddButton(index);
+        const int textLeft = outlineFrame.right() + 1 + spacing;
+        const int textRight = addButton ? addButtonRect(option).left() - spacing : row.right();
+        const QFontMetrics metrics(option.font);
+        const int lineHeight = metrics.height();
+        const int top = row.center().y() + 1 - lineHeight;
+        painter->setFont(option.font);
+        painter->setPen(palette.color(QPalette::Text));
+        const int width = std::max(0, textRight - textLeft);
+        painter->drawText(
+            QRect(textLeft, top, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            metrics.elidedText(coin.name().value_or(QString()), Qt::ElideRight, width));
+        painter->drawText(
+            QRect(textLeft, top + lineHeight, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            metrics.elidedText(coin.symbol().value_or(QString()), Qt::ElideRight, width));
+
+        if (addButton) {
+            QStyleOptionButton button;
+            button.initFrom(option.widget);
+            button.rect = addButtonRect(option);
+            button.text = addText();
+            button.state = QStyle::State_Enabled | QStyle::State_Raised;
+            if (m_pressed.isValid() && m_pressed == index)
+                button.state |= QStyle::State_Sunken;
+            const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+            style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
+        }
+    }
+
+    // The divider under every row, the last one too.
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(palette.color(QPalette::Mid));
+    painter->drawLine(option.rect.left(), row.bottom() + dividerHeight, option.rect.right(),
+                      row.bottom() + dividerHeight);
+    painter->restore();
+}
+
+bool SearchRow::editorEvent(QEvent *event, QAbstractItemModel *model,
+                            const QStyleOptionViewItem &option, const QModelIndex &index) {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease &&
+        event->type() != QEvent::MouseButtonDblClick)
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const bool onButton = mouse->button() == Qt::LeftButton && showsAddButton(index) &&
+                          addButtonRect(option).contains(mouse->position().toPoint());
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const bool clicked = onButton && m_pressed.isValid() && m_pressed == index;
+        m_pressed = QPersistentModelIndex();
+        repaintList();
+        if (clicked && m_context.wrapperAt)
+            addToken(m_context.wrapperAt(index).coin);
+        return clicked;
+    }
+    if (onButton) {
+        m_pressed = index;
+        repaintList();
+        return true;
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+void SearchRow::addToken(const CoinSearchModelPtr &coin) const {
+    if (!coin)
+        return;
+    m_dataCenter->addFavorite(*coin);
+    // Each press is counted, also one that adds nothing.
+    if (m_context.trackEvent)
+        m_context.trackEvent(QStringLiteral("Add Token"));
+}
+
+SearchRow *SearchRow::installIn(PopoverView *popover, DataCenter *dataCenter,
+                                std::function<void(const QString &name)> trackEvent,
+                                ImageLoader *images) {
+    SearchResultsModel *model = popover->searchResultsModel();
+    Context context;
+    context.wrapperAt = [model](const QModelIndex &index) { return model->wrapper(index.row()); };
+    context.trackEvent = std::move(trackEvent);
+    if (images) {
+        context.image = [images](const QUrl &url, const QSize &size) {
+            return images->circleImage(url, size, qApp->devicePixelRatio());
+        };
+        QWidget *viewport = popover->searchResultsView()->viewport();
+        connect(images, &ImageLoader::finished, viewport, [viewport] { viewport->update(); });
+    }
+    auto *row = new SearchRow(dataCenter, std::move(context));
+    popover->setSearchRowDelegate(row);
+    return row;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "market/SearchWrapper.h"
+#include "platform/Cancellable.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QUrl>
+
+#include <functional>
+
+class DataCenter;
+class ImageLoader;
+class PopoverView;
+
+// Paints one search result in the popup's results list: the thumbnail in a rounded outline, the
+// name over the symbol, an "Add" button while the coin is no favourite, and a divider under the
+// row. The button is a hit area of the delegate: pressing it adds the coin to the favourites and
+// records the usage event "Add Token".
+class SearchRow final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    struct Context {
+        // The result shown in a row of the list.
+        std::function<SearchWrapper(const QModelIndex &index)> wrapperAt;
+        // Records a usage event.
+        std::function<void(const QString &name)> trackEvent;
+        // The image at an address fitted into a size and clipped to a circle; a null pixmap while
+        // it loads or when it cannot be loaded.
+        std::function<QPixmap(const QUrl &url, const QSize &size)> image;
+    };
+
+    static constexpr int rowWidth = 400;
+    static constexpr int rowHeight = 40;
+    static constexpr int outlineSide = 40;
+    static constexpr int thumbnailSide = 28;
+
+    // Paints the popup's search results with a new search row; logos come from the image loader
+    // (optional) and each new one repaints the list.
+    static SearchRow *installIn(PopoverView *popover, DataCenter *dataCenter,
+                                std::function<void(const QString &name)> trackEvent,
+                                ImageLoader *images);
+
+    // The favourites are read from "favorite_coins"; a change repaints the list that uses this
+    // delegate (its parent).
+    SearchRow(DataCenter *dataCenter, Context context, QObject *parent = nullptr);
+    ~SearchRow() override;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // Whether the row shows its "Add" button, and where (in the row's rectangle).
+    bool showsAddButton(const QModelIndex &index) const;
+    QRect addButtonRect(const QStyleOptionViewItem &option) const;
+
+    // The button's action for a record.
+    void addToken(const CoinSearchModelPtr &coin) const;
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    QString addText() const;
+    void repaintList() const;
+
+    DataCenter *m_dataCenter;
+    Context m_context;
+    Cancellable m_favorites;
+    QPersistentModelIndex m_pressed;
+};

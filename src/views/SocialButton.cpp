@@ -1,0 +1,102 @@
+#include "views/SocialButton.h"
+
+#include "platform/Log.h"
+#include "platform/UrlOpener.h"
+#include "platform/desktop/NamedImages.h"
+
+#include <QStringList>
+#include <QUrl>
+
+#include <array>
+
+namespace {
+
+constexpr std::array<std::pair<SocialButton::SocialType, const char16_t *>, 7> rawValues{{
+    {SocialButton::SocialType::facebook, u"facebook"},
+    {SocialButton::SocialType::twitter, u"twitter"},
+    {SocialButton::SocialType::homepage, u"homepage"},
+    {SocialButton::SocialType::youtube, u"youtube"},
+    {SocialButton::SocialType::medium, u"medium"},
+    {SocialButton::SocialType::reddit, u"reddit"},
+    {SocialButton::SocialType::github, u"github"},
+}};
+
+constexpr int side = 25;
+
+} // namespace
+
+QString SocialButton::rawValue(SocialType type) {
+    for (const auto &[kind, raw] : rawValues) {
+        if (kind == type)
+            return QString::fromUtf16(raw);
+    }
+    return {};
+}
+
+std::optional<SocialButton::SocialType> SocialButton::socialType(const QString &rawValue) {
+    for (const auto &[kind, raw] : rawValues) {
+        if (rawValue == QStringView(raw))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SocialButton::targetLinkOf(const QVariant &links) {
+    if (links.typeId() == QMetaType::QStringList) {
+        // Only the first entry counts, and an empty one means no link.
+        const QStringList list = links.toStringList();
+        if (list.isEmpty() || list.first().isEmpty())
+            return std::nullopt;
+        return list.first();
+    }
+    if (links.typeId() == QMetaType::QString)
+        return links.toString();
+    return std::nullopt;
+}
+
+SocialButton::SocialButton(SocialType socialType, const QVariant &links, UrlOpener *opener,
+                           QWidget *parent)
+    : QToolButton(parent)
+    , m_socialType(socialType)
+    , m_targetLink(targetLinkOf(links))
+    , m_opener(opener) {
+    setAutoRaise(true);
+    setFixedSize(side, side);
+    setIconSize({side, side});
+    setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    setCursor(Qt::PointingHandCursor);
+    if (const std::optional<QIcon> icon = NamedImages::image(rawValue(socialType)))
+        setIcon(*icon);
+    setAccessibleName(rawValue(socialType));
+    if (m_targetLink)
+        setToolTip(*address());
+    // Without a link the button is hidden, so its row leaves no room for it.
+    setVisible(m_targetLink.has_value());
+    connect(this, &QToolButton::clicked, this, [this] { openTarget(); });
+}
+
+std::optional<QString> SocialButton::address() const {
+    if (!m_targetLink)
+        return std::nullopt;
+    switch (m_socialType) {
+    case SocialType::facebook:
+        return facebookRoot + *m_targetLink;
+    case SocialType::twitter:
+        return twitterRoot + *m_targetLink;
+    default:
+        return *m_targetLink;
+    }
+}
+
+void SocialButton::openTarget() const {
+    const std::optional<QString> link = address();
+    if (!link)
+        return;
+    Log::debug(*link);
+    const QUrl url(*link, QUrl::StrictMode);
+    // An address that does not parse, or is no web or mail address, opens nothing.
+    if (url.isEmpty() || !UrlOpener::isOpenableLink(url))
+        return;
+    if (m_opener)
+        m_opener->open(url);
+}

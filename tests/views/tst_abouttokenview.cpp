@@ -1,0 +1,235 @@
+#include "FakeHttpService.h"
+#include "RecordingUrlOpener.h"
+#include "TestEnvironment.h"
+#include "market/DataCenter.h"
+#include "platform/ConnectivityMonitor.h"
+#include "views/AboutTokenView.h"
+#include "views/SectionInfo.h"
+#include "views/SocialButton.h"
+
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using Figures = QList<std::pair<QString, QString>>;
+
+Figures shown(const QList<SectionInfo *> &column) {
+    Figures figures;
+    for (const SectionInfo *info : column)
+        figures.append({info->title(), info->content()});
+    return figures;
+}
+
+CoinDetail bitcoin() {
+    CoinDetail detail;
+    detail.id = QStringLiteral("bitcoin");
+    detail.name = QStringLiteral("Bitcoin");
+    detail.symbol = QStringLiteral("btc");
+    detail.market_cap_rank = 1;
+    return detail;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(CoinDetail)
+Q_DECLARE_METATYPE(Figures)
+
+class TestAboutTokenView : public QObject {
+    Q_OBJECT
+
+private:
+    FakeMarketService m_service;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<DataCenter> m_center;
+    RecordingUrlOpener m_opener;
+
+    // The view on a data center holding the detail.
+    std::unique_ptr<AboutTokenView> viewOf(const std::optional<CoinDetail> &detail) {
+        m_center->coin_detail.set(detail);
+        auto view = std::make_unique<AboutTokenView>(m_center.get(),
+                                                     AboutTokenView::Context{&m_opener, nullptr});
+        view->show();
+        return view;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        TestEnvironment::isolateSettings();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(m_service.start());
+        m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
+    }
+    void init() { m_opener.opened.clear(); }
+
+    void loadingWhileNoDetail() {
+        const auto view = viewOf(std::nullopt);
+        QVERIFY(view->isLoading());
+        QCOMPARE(view->loadingText(), QStringLiteral("Loading..."));
+        QCOMPARE(view->sizeHint(), QSize(400, 300));
+        QVERIFY(view->leftFigures().isEmpty());
+    }
+
+    void figures_data() {
+        QTest::addColumn<CoinDetail>("detail");
+        QTest::addColumn<Figures>("left");
+        QTest::addColumn<Figures>("right");
+
+        CoinDetail none;
+        QTest::newRow("every figure absent")
+            << none << Figures{{"Market Rank", "#N/A"}} << Figures{};
+
+        CoinDetail supply = bitcoin();
+        supply.circulating_supply = 19650000;
+        supply.max_supply = 21000000;
+        QTest::newRow("no total supply: circulating right below the rank")
+            << supply
+            << Figures{{"Market Rank", "#1"},
+                       {"Circulating Supply", "19650000"},
+                       {"Max Supply", "21000000"}}
+            << Figures{};
+
+        CoinDetail all = bitcoin();
+        all.market_cap_rank.reset();
+        all.total_supply = 21000000;
+        all.circulating_supply = -5;
+        all.max_supply = 21000000;
+        all.hashing_algorithm = QStringLiteral("SHA-256");
+        all.total_value_locked_usd = 0;
+        all.total_value_locked_btc = 1234;
+        all.market_cap = 1234567;
+        all.fully_diluted_valuation = 9876543210;
+        all.total_volume = 42;
+        QTest::newRow("every figure, no rank")
+            << all
+            << Figures{{"Market Rank", "#N/A"},
+                       {"Total Supply", "21000000"},
+                       {"Circulating Supply", "-5"},
+                       {"Max Supply", "21000000"},
+                       {"Hashing Algorithm", "SHA-256"}}
+            << Figures{{"Total Value Locked(USD)", "$0"},
+                       {"Total Value Locked(BTC)", "1234"},
+                       {"MarketCap", "$1,234,567"},
+                       {"Fully Diluted Valuation", "$9,876,543,210"},
+                       {"Total Volume", "$42"}};
+    }
+    void figures() {
+        QFETCH(CoinDetail, detail);
+        QFETCH(Figures, left);
+        QFETCH(Figures, right);
+        const auto view = viewOf(detail);
+        QVERIFY(!view->isLoading());
+        QCOMPARE(shown(view->leftFigures()), left);
+        QCOMPARE(shown(view->rightFigures()), right);
+        // The detail layout is 800 wide whatever it holds.
+        QCOMPARE(view->sizeHint().width(), 800);
+    }
+
+    void header_data() {
+        QTest::addColumn<CoinDetail>("detail");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("buy");
+        QTest::addColumn<QStringList>("categories");
+
+        CoinDetail plain = bitcoin();
+        plain.categories = QStringList{"Cryptocurrency", "Layer 1"};
+        QTest::newRow("no trade link")
+            << plain << "Bitcoin"
+            << "BTC" << QString() << QStringList{"#Cryptocurrency", "#Layer 1"};
+
+        CoinDetail trading = bitcoin();
+        trading.categories = QStringList{};
+        Tickers binance;
+        binance.market = QStringLiteral("Binance");
+        binance.trade_url = QStringLiteral("https://www.binance.com/en/trade/BTC_USDT");
+        trading.tickers = QList<Tickers>{binance};
+        QTest::newRow("trade link") << trading << "Bitcoin"
+                                    << "BTC"
+                                    << "Buy BTC!" << QStringList{};
+
+        CoinDetail nameless;
+        nameless.tickers = QList<Tickers>{binance};
+        QTest::newRow("no name nor symbol")
+            << nameless << QString() << QString() << "Buy !" << QStringList{};
+    }
+    void header() {
+        QFETCH(CoinDetail, detail);
+        QFETCH(QString, name);
+        QFETCH(QString, symbol);
+        QFETCH(QString, buy);
+        QFETCH(QStringList, categories);
+        const auto view = viewOf(detail);
+        QCOMPARE(view->nameText(), name);
+        QCOMPARE(view->symbolText(), symbol);
+        QCOMPARE(view->buyButton() ? view->buyButton()->text() : QString(), buy);
+        QCOMPARE(view->categoryTexts(), categories);
+        if (view->buyButton()) {
+            QTest::mouseClick(view->buyButton(), Qt::LeftButton);
+            QCOMPARE(m_opener.opened.size(), 1);
+            QCOMPARE(m_opener.opened.first().host(), QStringLiteral("www.binance.com"));
+        }
+    }
+
+    void socialRowAndDescription() {
+        CoinDetail detail = bitcoin();
+        detail.homepage = QStringList{"https://bitcoin.org", ""};
+        detail.twitter = QStringLiteral("bitcoin");
+        detail.github = QStringList{};
+        detail.description_without_htmltags = QStringLiteral("First line.\nSecond line.");
+        const auto view = viewOf(detail);
+        QStringList visible;
+        for (const SocialButton *button : view->socialButtons()) {
+            if (button->isVisible())
+                visible.append(SocialButton::rawValue(button->socialType()));
+        }
+        QCOMPARE(visible, (QStringList{"homepage", "twitter"}));
+        QCOMPARE(view->descriptionText(), QStringLiteral("First line.\nSecond line."));
+    }
+
+    // A new record replaces the old one whole; a republished equal one keeps the same widgets.
+    void followsTheDataCenter() {
+        const auto view = viewOf(bitcoin());
+        SectionInfo *rank = view->leftFigures().first();
+        m_center->favoriteCoins.set({});
+        view->refresh();
+        QCOMPARE(view->leftFigures().first(), rank);
+
+        m_center->coin_detail.set(std::nullopt);
+        QTRY_VERIFY(view->isLoading());
+        CoinDetail ether;
+        ether.name = QStringLiteral("Ethereum");
+        ether.market_cap_rank = 2;
+        m_center->coin_detail.set(ether);
+        QTRY_VERIFY(!view->isLoading());
+        QCOMPARE(view->nameText(), QStringLiteral("Ethereum"));
+        QCOMPARE(shown(view->leftFigures()), (Figures{{"Market Rank", "#2"}}));
+    }
+
+    void wholeCurrencyText_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("text");
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("en_US") << us << qint64(1234567) << "$1,234,567";
+        QTest::newRow("en_US zero") << us << qint64(0) << "$0";
+        QTest::newRow("en_US large") << us << qint64(1262345678901) << "$1,262,345,678,901";
+        // Where the full stop groups digits, the whole amount still shows.
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << qint64(1234567)
+                               << QStringLiteral("1.234.567\u00a0$");
+    }
+    void wholeCurrencyText() {
+        QFETCH(QLocale, locale);
+        QFETCH(qint64, value);
+        QFETCH(QString, text);
+        QLocale::setDefault(locale);
+        const QString shown = AboutTokenView::wholeCurrencyText(QStringLiteral("$"), value);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(shown, text);
+    }
+};
+
+QTEST_MAIN(TestAboutTokenView)
+#include "tst_abouttokenview.moc"

@@ -1,0 +1,145 @@
+#include "FakeHttpService.h"
+#include "LogCapture.h"
+#include "TestEnvironment.h"
+#include "market/DataCenter.h"
+#include "platform/DefaultsStore.h"
+#include "views/CoinDetailWindow.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+CoinPtr coin(const QString &id, const QString &name) {
+    auto record = std::make_shared<Coin>();
+    record->id = id;
+    record->name = name;
+    return record;
+}
+
+QByteArray detailAnswer(const QString &id, const QString &name) {
+    return QStringLiteral(
+               R"({"id":"%1","name":"%2","symbol":"x","market_data":{"market_cap_rank":3}})")
+        .arg(id, name)
+        .toUtf8();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<QRect>)
+
+class TestCoinDetailWindow : public QObject {
+    Q_OBJECT
+
+private:
+    FakeMarketService m_service;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<DataCenter> m_center;
+    QString m_storePath;
+
+    std::unique_ptr<CoinDetailWindow> makeWindow(DefaultsStore *store) {
+        return std::make_unique<CoinDetailWindow>(m_center.get(), store,
+                                                  AboutTokenView::Context{nullptr, nullptr});
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QString folder = TestEnvironment::isolateSettings();
+        m_storePath = folder + QStringLiteral("/window-test.conf");
+        QVERIFY(m_service.start());
+        m_service.setReply(QStringLiteral("/api/v3/coins/bitcoin"), 200,
+                           detailAnswer(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        FakeHttpService::Reply slow{
+            200, detailAnswer(QStringLiteral("ethereum"), QStringLiteral("Ethereum"))};
+        slow.delay = std::chrono::milliseconds(200);
+        m_service.setReply(QStringLiteral("/api/v3/coins/ethereum"), slow);
+        m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
+    }
+
+    // One window for two "About"s; the second coin's detail comes after "Loading...".
+    void oneWindowForTwoAbouts() {
+        DefaultsStore store(m_storePath);
+        const auto window = makeWindow(&store);
+        LogCapture log;
+        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        QWidget *first = window->window();
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        QVERIFY(first->isWindow());
+        QCOMPARE(first->size(), CoinDetailWindow::contentSize);
+        QCOMPARE(m_center->coin_detail_id, std::optional<QString>("bitcoin"));
+        QVERIFY(log.contains(QStringLiteral("\"about Bitcoin\"")));
+        AboutTokenView *view = window->aboutView();
+        QVERIFY(view->isLoading());
+        QTRY_COMPARE(view->nameText(), QStringLiteral("Bitcoin"));
+
+        window->showAboutToken(coin(QStringLiteral("ethereum"), QStringLiteral("Ethereum")));
+        QCOMPARE(window->window(), first);
+        QCOMPARE(window->aboutView(), view);
+        QTRY_VERIFY(view->isLoading());
+        QCOMPARE(view->nameText(), QString());
+        QTRY_COMPARE(view->nameText(), QStringLiteral("Ethereum"));
+        QVERIFY(log.contains(QStringLiteral("\"about Ethereum\"")));
+    }
+
+    // Closing hides the window; the next "About" brings the same one back.
+    void closedAndReopenedIsTheSameWindow() {
+        DefaultsStore store(m_storePath);
+        const auto window = makeWindow(&store);
+        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        QPointer<QWidget> first = window->window();
+        QVERIFY(first->close());
+        QVERIFY(first);
+        QVERIFY(!first->isVisible());
+        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        QCOMPARE(window->window(), first.data());
+        QVERIFY(first->isVisible());
+    }
+
+    // The frame is stored under "About Token" and a new program starts with it.
+    void frameRestoredAfterRestart() {
+        const QRect moved(123, 77, 640, 420);
+        {
+            DefaultsStore store(m_storePath);
+            const auto window = makeWindow(&store);
+            window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+            window->window()->setGeometry(moved);
+            QVERIFY(window->window()->close());
+        }
+        // A fresh reader of the file.
+        const QSettings file(m_storePath, QSettings::IniFormat);
+        QVERIFY2(
+            file.value(CoinDetailWindow::frameKey).toString().contains(QStringLiteral("640 420")),
+            qPrintable(file.value(CoinDetailWindow::frameKey).toString()));
+
+        DefaultsStore store(m_storePath);
+        const auto window = makeWindow(&store);
+        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        QCOMPARE(window->window()->geometry(), moved);
+    }
+
+    void frameText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<QRect>>("frame");
+        QTest::newRow("four numbers")
+            << "10 20 480 300" << std::optional<QRect>(QRect(10, 20, 480, 300));
+        QTest::newRow("negative origin")
+            << "-5 -6 480 300" << std::optional<QRect>(QRect(-5, -6, 480, 300));
+        QTest::newRow("empty size") << "10 20 0 300" << std::optional<QRect>();
+        QTest::newRow("three numbers") << "10 20 480" << std::optional<QRect>();
+        QTest::newRow("not a number") << "10 20 wide 300" << std::optional<QRect>();
+    }
+    void frameText() {
+        QFETCH(QString, text);
+        QFETCH(std::optional<QRect>, frame);
+        QCOMPARE(CoinDetailWindow::frameFromText(text), frame);
+        if (frame)
+            QCOMPARE(CoinDetailWindow::frameText(*frame), text);
+    }
+};
+
+QTEST_MAIN(TestCoinDetailWindow)
+#include "tst_coindetailwindow.moc"

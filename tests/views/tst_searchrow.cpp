@@ -1,0 +1,141 @@
+#include "FakeHttpService.h"
+#include "RecordIds.h"
+#include "TestEnvironment.h"
+#include "market/DataCenter.h"
+#include "market/MarketLists.h"
+#include "platform/ConnectivityMonitor.h"
+#include "settings/SettingsKeys.h"
+#include "views/SearchRow.h"
+
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QStringListModel>
+#include <QTest>
+
+namespace {
+
+const QByteArray catalogueAnswer = R"({"coins":[{"id":"bitcoin","symbol":"BTC","name":"Bitcoin"},)"
+                                   R"({"id":"tether","symbol":"USDT","name":"Tether"}]})";
+
+} // namespace
+
+class TestSearchRow : public QObject {
+    Q_OBJECT
+
+private:
+    FakeMarketService m_service;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<DataCenter> m_center;
+    QStringList m_events;
+    QStringListModel m_model;
+    std::unique_ptr<QListView> m_view;
+    SearchRow *m_row = nullptr;
+
+    // The results of a search in the fake catalogue, shown by the delegate.
+    void search(const QString &text) {
+        m_center->setSearchText(text);
+        m_center->performSearch();
+        m_model.setStringList(idsOf(m_center->searching_coins()));
+    }
+
+    QModelIndex rowOf(const QString &id) const {
+        return m_model.index(int(m_model.stringList().indexOf(id)), 0);
+    }
+
+    QRect buttonOf(const QModelIndex &index) const {
+        QStyleOptionViewItem option;
+        option.rect = m_view->visualRect(index);
+        option.font = m_view->font();
+        option.widget = m_view.get();
+        return m_row->addButtonRect(option);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        TestEnvironment::isolateSettings();
+        QVERIFY(m_service.start());
+        m_service.setReply(QStringLiteral("/api/v3/search"), 200, catalogueAnswer);
+    }
+
+    void init() {
+        TestEnvironment::resetStandardStore();
+        coinList().clear();
+        SettingsKeys::favoriteCoins().setValue({QStringLiteral("bitcoin")});
+        m_service.setMarkets(FakeMarketService::marketsFor({QStringLiteral("bitcoin")}));
+        m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
+        QTRY_COMPARE(idsOf(m_center->favoriteCoins()), QStringList{"bitcoin"});
+        m_center->fetchSearchList();
+        QTRY_COMPARE(coinList().size(), 2);
+        m_events.clear();
+        m_view = std::make_unique<QListView>();
+        m_row = new SearchRow(m_center.get(),
+                              {[this](const QModelIndex &index) {
+                                   return m_center->searchResultsWrapper().value(index.row());
+                               },
+                               [this](const QString &name) { m_events.append(name); }, nullptr},
+                              m_view.get());
+        m_view->setItemDelegate(m_row);
+        m_view->setModel(&m_model);
+        m_view->resize(400, 300);
+        m_view->show();
+        search(QStringLiteral("t"));
+        // Equal scores keep the catalogue's order.
+        QCOMPARE(m_model.stringList(), (QStringList{"bitcoin", "tether"}));
+    }
+    void cleanup() {
+        m_view.reset();
+        m_center.reset();
+    }
+
+    void addShownOnlyForOtherCoins() {
+        QVERIFY(m_row->showsAddButton(rowOf(QStringLiteral("tether"))));
+        QVERIFY(!m_row->showsAddButton(rowOf(QStringLiteral("bitcoin"))));
+        QCOMPARE(m_row->sizeHint({}, rowOf(QStringLiteral("tether"))).height(), 41);
+    }
+
+    // Pressing "Add": the id once at the end of the favourites, one event, no button any more,
+    // and the coin in the favourites after the next markets answer.
+    void pressingAddAddsTheCoin() {
+        m_service.setMarkets(
+            FakeMarketService::marketsFor({QStringLiteral("bitcoin"), QStringLiteral("tether")}));
+        const QModelIndex tether = rowOf(QStringLiteral("tether"));
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, buttonOf(tether).center());
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"bitcoin", "tether"}));
+        QCOMPARE(m_events, QStringList{"Add Token"});
+        QVERIFY(!m_row->showsAddButton(tether));
+        QTRY_COMPARE(idsOf(m_center->favoriteCoins()), (QStringList{"bitcoin", "tether"}));
+
+        // A click where the button was does nothing more.
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, buttonOf(tether).center());
+        QCOMPARE(m_events.size(), 1);
+    }
+
+    // A press before the row is painted again adds nothing but still counts.
+    void everyPressIsCounted() {
+        const CoinSearchModelPtr tether = m_center->searchResultsWrapper().last().coin;
+        QCOMPARE(tether->id(), std::optional<QString>("tether"));
+        m_row->addToken(tether);
+        m_row->addToken(tether);
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"bitcoin", "tether"}));
+        QCOMPARE(m_events, (QStringList{"Add Token", "Add Token"}));
+    }
+
+    void clickBesideTheButtonAddsNothing() {
+        const QModelIndex tether = rowOf(QStringLiteral("tether"));
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {},
+                          m_view->visualRect(tether).topLeft() + QPoint(60, 10));
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), QStringList{"bitcoin"});
+        QVERIFY(m_events.isEmpty());
+    }
+
+    // A result without a record shows the outline only: no texts, no button.
+    void wrapperWithoutRecord() {
+        SearchRow row(m_center.get(),
+                      {[](const QModelIndex &) { return SearchWrapper{}; }, {}, {}});
+        QVERIFY(!row.showsAddButton(m_model.index(0, 0)));
+    }
+};
+
+QTEST_MAIN(TestSearchRow)
+#include "tst_searchrow.moc"

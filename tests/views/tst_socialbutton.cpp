@@ -1,0 +1,121 @@
+#include "LogCapture.h"
+#include "RecordingUrlOpener.h"
+#include "views/SocialButton.h"
+
+#include <QTest>
+#include <QUrl>
+
+using Type = SocialButton::SocialType;
+
+Q_DECLARE_METATYPE(SocialButton::SocialType)
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<SocialButton::SocialType>)
+
+class TestSocialButton : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Which link a button keeps from what it is given, and whether it shows.
+    void targetLink_data() {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<QVariant>("links");
+        QTest::addColumn<std::optional<QString>>("target");
+        QTest::newRow("absent") << Type::homepage << QVariant() << std::optional<QString>();
+        QTest::newRow("empty list")
+            << Type::homepage << QVariant(QStringList{}) << std::optional<QString>();
+        QTest::newRow("first entry empty, second valid")
+            << Type::github << QVariant(QStringList{"", "https://github.com/x"})
+            << std::optional<QString>();
+        QTest::newRow("three addresses: the first")
+            << Type::homepage
+            << QVariant(QStringList{"https://a.example", "https://b.example", "https://c.example"})
+            << std::optional<QString>("https://a.example");
+        QTest::newRow("empty text is kept")
+            << Type::reddit << QVariant(QString()) << std::optional<QString>("");
+        QTest::newRow("a text") << Type::twitter << QVariant(QStringLiteral("abc"))
+                                << std::optional<QString>("abc");
+        QTest::newRow("other kind of value")
+            << Type::homepage << QVariant(42) << std::optional<QString>();
+    }
+    void targetLink() {
+        QFETCH(Type, type);
+        QFETCH(QVariant, links);
+        QFETCH(std::optional<QString>, target);
+        QWidget row;
+        SocialButton button(type, links, nullptr, &row);
+        row.show();
+        QCOMPARE(button.targetLink(), target);
+        // Without a target it takes no room: it is not shown at all.
+        QCOMPARE(button.isVisible(), target.has_value());
+    }
+
+    // What a press opens, and its debug line.
+    void pressOpens_data() {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<QVariant>("links");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QList<QUrl>>("opened");
+        QTest::newRow("twitter handle")
+            << Type::twitter << QVariant(QStringLiteral("abc"))
+            << QStringLiteral("\"https://twitter.com/abc\"")
+            << QList<QUrl>{QUrl(QStringLiteral("https://twitter.com/abc"))};
+        QTest::newRow("facebook, empty handle: the site's root")
+            << Type::facebook << QVariant(QString())
+            << QStringLiteral("\"https://www.facebook.com/\"")
+            << QList<QUrl>{QUrl(QStringLiteral("https://www.facebook.com/"))};
+        QTest::newRow("homepage unchanged")
+            << Type::homepage << QVariant(QStringList{"https://bitcoin.org/en/"})
+            << QStringLiteral("\"https://bitcoin.org/en/\"")
+            << QList<QUrl>{QUrl(QStringLiteral("https://bitcoin.org/en/"))};
+        QTest::newRow("reddit, empty text: nothing opens")
+            << Type::reddit << QVariant(QString()) << QStringLiteral("\"\"") << QList<QUrl>{};
+        QTest::newRow("no web address: nothing opens")
+            << Type::github << QVariant(QStringList{"javascript:alert(1)"})
+            << QStringLiteral("\"javascript:alert(1)\"") << QList<QUrl>{};
+    }
+    void pressOpens() {
+        QFETCH(Type, type);
+        QFETCH(QVariant, links);
+        QFETCH(QString, logged);
+        QFETCH(QList<QUrl>, opened);
+        RecordingUrlOpener opener;
+        LogCapture log;
+        QWidget row;
+        SocialButton button(type, links, &opener, &row);
+        row.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(log.lines(), QStringList{logged});
+        QCOMPARE(opener.opened, opened);
+    }
+
+    void kindsFromRawValues_data() {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<std::optional<Type>>("type");
+        QTest::newRow("github") << "github" << std::optional<Type>(Type::github);
+        QTest::newRow("GitHub") << "GitHub" << std::optional<Type>();
+        QTest::newRow("facebook") << "facebook" << std::optional<Type>(Type::facebook);
+        QTest::newRow("medium") << "medium" << std::optional<Type>(Type::medium);
+        QTest::newRow("youtube") << "youtube" << std::optional<Type>(Type::youtube);
+        QTest::newRow("empty") << "" << std::optional<Type>();
+    }
+    void kindsFromRawValues() {
+        QFETCH(QString, raw);
+        QFETCH(std::optional<Type>, type);
+        QCOMPARE(SocialButton::socialType(raw), type);
+        if (type)
+            QCOMPARE(SocialButton::rawValue(*type), raw);
+    }
+
+    // Each kind has its own picture among the program's images.
+    void everyKindHasItsImage() {
+        for (const Type type : {Type::facebook, Type::twitter, Type::homepage, Type::youtube,
+                                Type::medium, Type::reddit, Type::github}) {
+            const SocialButton button(type, QVariant(QStringLiteral("x")), nullptr);
+            QVERIFY2(!button.icon().isNull(), qPrintable(SocialButton::rawValue(type)));
+            QCOMPARE(button.size(), QSize(25, 25));
+        }
+    }
+};
+
+QTEST_MAIN(TestSocialButton)
+#include "tst_socialbutton.moc"
