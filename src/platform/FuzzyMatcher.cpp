@@ -270,7 +270,7 @@ void FuzzyMatcher::sortResults(QList<FuzzyResult> &results) {
         const double score = results.at(r).score;
         quint64 bits = 0;
         std::memcpy(&bits, &score, sizeof bits);
-        size_t slot = size_t((bits * 0x9E3779B97F4A7C15ull) >> 56);
+        auto slot = size_t((bits * 0x9E3779B97F4A7C15ull) >> 56);
         while (table[slot].bucket >= 0 && table[slot].bits != bits)
             slot = (slot + 1) % tableSize;
         if (table[slot].bucket < 0) {
@@ -416,7 +416,8 @@ void FuzzyMatcher::Index::squeeze() {
 }
 
 qsizetype FuzzyMatcher::Index::byteSize() const {
-    return qsizetype(
+    const size_t bytes =
         m_texts.capacity() * sizeof(Text) + m_entryLongest.capacity() * sizeof(quint16) +
-        m_entryHeads.capacity() * sizeof(quint64) + m_characters.capacity() * sizeof(char16_t));
+        m_entryHeads.capacity() * sizeof(quint64) + m_characters.capacity() * sizeof(char16_t);
+    return qsizetype(bytes);
 }
