@@ -22,10 +22,11 @@ class TestDataCenter : public QObject {
     int m_fallbackFetches = 0;
     int m_rateFetches = 0;
 
-    std::unique_ptr<DataCenter> makeDataCenter(const QUrl &url = {}) {
+    std::unique_ptr<DataCenter> makeDataCenter(const QUrl &url = {}, bool pollOnTimer = true) {
         DataCenter::Services services = m_service->dataCenterServices(&m_network);
         if (!url.isEmpty())
             services.marketDataUrl = url;
+        services.pollOnTimer = pollOnTimer;
         services.touchLiveFeed = [this] { ++m_liveFeedTouches; };
         services.fetchFallbackTickers = [this] { ++m_fallbackFetches; };
         services.fetchRates = [this](RatesCompletion) { ++m_rateFetches; };
@@ -167,7 +168,8 @@ private Q_SLOTS:
         m_service->setReply(QStringLiteral("/api/v3/search"), 200,
                             R"({"coins": [{"id": "ethereum"}]})");
         LogCapture log;
-        auto dc = makeDataCenter();
+        // Without the poll timer, so that the markets requests counted below are the test's own.
+        auto dc = makeDataCenter({}, false);
         QTRY_VERIFY(log.contains("\"network is connected - coingecko\""));
         if (missing) {
             QTRY_COMPARE(exchanges().size(), 1);
@@ -179,10 +181,11 @@ private Q_SLOTS:
             QCOMPARE(m_service->requests("/api/v3/search").first().rawQuery,
                      QStringLiteral("locale=en"));
         } else {
-            // A markets request after connecting: anything sent before it has arrived.
-            const int markets = m_service->marketsRequestCount();
+            // The creation's markets request, then one after connecting: anything the connected
+            // handler sent has arrived by the time the second one has.
+            QTRY_COMPARE(m_service->marketsRequestCount(), 1);
             dc->update_featured_coins();
-            QTRY_COMPARE(m_service->marketsRequestCount(), markets + 1);
+            QTRY_COMPARE(m_service->marketsRequestCount(), 2);
             QCOMPARE(m_service->requestCount("/api/v3/exchanges"), 0);
             QCOMPARE(m_service->requestCount("/api/v3/search"), 0);
             QCOMPARE(exchanges().first().id, std::optional<QString>("kept"));
