@@ -1,24 +1,11 @@
 // Text frames of the Binance stream, one a line, handled by the live feed as they arrive. Only
 // subscribed streams may enter the ticker basket.
 #include "FuzzSupport.h"
+#include "SteppingClock.h"
 #include "feeds/Binance.h"
 #include "platform/WebSocketClient.h"
 
 #include <memory>
-
-namespace {
-
-// A clock that moves one second a frame, so that the entries a frame stored can be told apart.
-class SteppingClock final : public Clock {
-public:
-    TimePoint now() const override { return m_now; }
-    void step() { m_now += std::chrono::seconds(1); }
-
-private:
-    TimePoint m_now{std::chrono::seconds(1)};
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzSupport::setUp();

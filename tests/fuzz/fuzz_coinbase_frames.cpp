@@ -1,23 +1,10 @@
 // Text frames of the Coinbase websocket feed, one a line, handled by that feed as they arrive.
 #include "FuzzSupport.h"
+#include "SteppingClock.h"
 #include "feeds/CoinbaseWebsocket.h"
 #include "platform/WebSocketClient.h"
 
 #include <memory>
-
-namespace {
-
-// A clock that moves one second a frame.
-class SteppingClock final : public Clock {
-public:
-    TimePoint now() const override { return m_now; }
-    void step() { m_now += std::chrono::seconds(1); }
-
-private:
-    TimePoint m_now{std::chrono::seconds(1)};
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzSupport::setUp();
