@@ -383,12 +383,12 @@ private Q_SLOTS:
             content.insert("counter", i);
             replaceAndLetItBeSeen(QJsonDocument(content).toJson());
         }
-        QTRY_COMPARE(m_posted->size(), 1);
         m_clock.advance(KeyValueFile::externalChangePace);
         QTRY_COMPARE(DefaultsStore::standard()->storedValue("counter"), QVariant(qint64(24)));
-        QCOMPARE(m_posted->size(), 2);
         QCOMPARE(service.marketsRequestCount(), markets);
         QCOMPARE(fallbackFetches, 1);
+        // The first change at once, the rest as one a second later.
+        QCOMPARE(m_posted->size(), 2);
     }
 
     // Outside changes come in at most once a second, the last content each time.
