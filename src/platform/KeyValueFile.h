@@ -23,7 +23,7 @@ class KeyValueFile final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr qint64 maximumBytes = 1024 * 1024;
+    static constexpr qint64 maximumBytes = qint64(1024) * 1024;
     static constexpr qsizetype maximumKeys = 1024;
     static constexpr std::chrono::milliseconds externalChangePace{1000};
 
