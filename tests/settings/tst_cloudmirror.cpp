@@ -368,6 +368,7 @@ private Q_SLOTS:
         services.touchLiveFeed = [] {};
         services.fetchFallbackTickers = [&] { ++fallbackFetches; };
         services.fetchRates = [](RatesCompletion) {};
+        services.pollOnTimer = true;
         DataCenter dataCenter(services);
         // Created, connected, and the poll timer's first tick.
         QTRY_VERIFY(dataCenter.connectivity()->isConnected());
