@@ -165,7 +165,7 @@ void Binance::handleSocketEvent(const WebSocketEvent &event) {
     switch (event.kind) {
     case Kind::Connected:
         if (m_services.favoriteCoins) {
-            if (Published<QList<CoinPtr>> *favorites = m_services.favoriteCoins()) {
+            if (const PublishedValue<QList<CoinPtr>> *favorites = m_services.favoriteCoins()) {
                 m_featureCancel = favorites->subscribe(
                     [this](const QList<CoinPtr> &coins) { subscribeFavorites(coins); });
             }

@@ -38,7 +38,7 @@ public:
         QUrl apiUrl;                              // the REST API root
         const Clock *clock = nullptr;             // the system clock when none
         // The published favourites, looked up when a socket connects.
-        std::function<Published<QList<CoinPtr>> *()> favoriteCoins;
+        std::function<const PublishedValue<QList<CoinPtr>> *()> favoriteCoins;
     };
 
     // Appended to a lower-case coin symbol, it names the coin's mini-ticker stream against USDT.

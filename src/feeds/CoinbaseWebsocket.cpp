@@ -120,7 +120,7 @@ void CoinbaseWebsocket::handleSocketEvent(const WebSocketEvent &event) {
     case Kind::Connected:
         m_isConnected = true;
         if (m_services.favoriteCoins) {
-            if (Published<QList<CoinPtr>> *favorites = m_services.favoriteCoins()) {
+            if (const PublishedValue<QList<CoinPtr>> *favorites = m_services.favoriteCoins()) {
                 m_featureCancel = favorites->subscribe(
                     [this](const QList<CoinPtr> &coins) { subscribeFavorites(coins); });
             }

@@ -37,7 +37,7 @@ public:
         QUrl apiUrl;                              // the REST API root, probed at "/"
         const Clock *clock = nullptr;             // the system clock when none
         // The published favourites, looked up when a socket connects.
-        std::function<Published<QList<CoinPtr>> *()> favoriteCoins;
+        std::function<const PublishedValue<QList<CoinPtr>> *()> favoriteCoins;
     };
 
     // The REST root answers with a one-member object under this key.

@@ -28,6 +28,8 @@ public:
         std::optional<qint64> market_cap_rank;
         std::optional<QString> thumb;
         std::optional<QString> large;
+
+        bool operator==(const Fields &) const = default;
     };
 
     CoinSearchModel() = default;
