@@ -430,9 +430,17 @@ private Q_SLOTS:
         QCOMPARE(reset.size(), 0);
     }
 
+    // The stored list has an id the market answer did not give. Moving the stored ids by the
+    // list's offsets would move the wrong ids wherever that id stands before a moved one.
+    void moveKeepsIdsWithoutRecords_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("record-less id first") << QStringList{"gone", "aaa", "bbb"};
+        QTest::newRow("record-less id between") << QStringList{"aaa", "gone", "bbb"};
+        QTest::newRow("record-less id last") << QStringList{"aaa", "bbb", "gone"};
+    }
     void moveKeepsIdsWithoutRecords() {
-        // The stored list has an id the market answer did not give.
-        SettingsKeys::favoriteCoins().setValue({"aaa", "bbb", "gone"});
+        QFETCH(QStringList, stored);
+        SettingsKeys::favoriteCoins().setValue(stored);
         m_service.setMarkets(markets({"aaa", "bbb"}));
         m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
         QTRY_COMPARE(idsOf(m_center->favoriteCoins()), (QStringList{"aaa", "bbb"}));
@@ -441,6 +449,7 @@ private Q_SLOTS:
             std::make_unique<PopoverView>(m_center.get(), &m_sources, m_settings.get(), context());
         m_view->move({0}, 2);
         QCOMPARE(idsOf(m_center->favoriteCoins()), (QStringList{"bbb", "aaa"}));
+        // The ids follow the list's new order; the one without a record goes after them.
         QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"bbb", "aaa", "gone"}));
     }
 
@@ -527,8 +536,6 @@ private Q_SLOTS:
                                      {"image", m_service.baseUrl().toString() + "/logo/" + id}});
         }
         SettingsKeys::favoriteCoins().setValue({"aaa", "bbb"});
-        // No poll repaints the rows meanwhile.
-        SettingsKeys::updateFrequency().setValue(600);
         m_service.setMarkets(QJsonDocument(coins).toJson());
         m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
         QTRY_COMPARE(m_center->favoriteCoins().size(), 2);
