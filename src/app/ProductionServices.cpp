@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 
 namespace {
 
@@ -59,7 +60,7 @@ Binance::Services liveFeedServices() {
 CoinbaseWebsocket::Services coinbaseFeedServices() {
     CoinbaseWebsocket::Services services;
     services.network = NetworkAccess::shared();
-    services.feedUrl = ServiceEndpoints::coinbaseFeed();
+    services.streamUrl = ServiceEndpoints::coinbaseFeed();
     services.apiUrl = ServiceEndpoints::coinbaseApi();
     services.clock = Clock::system();
     services.favoriteCoins = [] { return &DataCenter::shared()->favoriteCoins; };
@@ -95,7 +96,7 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.tickerSettings = TickerSettings::shared();
     services.urlOpener = m_urlOpener.get();
     services.priceSources = std::make_unique<LivePriceSources>(
-        [] { return Binance::shared(); }, [] { return CoinbaseHttp::shared(); });
+        [] { return &Binance::shared()->tickerBasket(); }, [] { return CoinbaseHttp::shared(); });
     services.statusItem = std::make_unique<SystemStatusItem>(
         QDBusConnection::sessionBus(), QStringLiteral("quillmore"), NamedImages::applicationIcon(),
         QCoreApplication::translate("AppDelegate", "Open Quillmore"));
@@ -113,8 +114,12 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.measureTitle = [](const QString &title) { return TextMeasure::titleWidth(title); };
     services.review = AppReview::defaultEnvironment();
     services.cloudDefaults = std::make_unique<CloudUserDefaults>();
-    services.images = std::make_unique<ImageLoader>(NetworkAccess::shared(),
-                                                    ImageLoader::defaultCacheDirectory());
+    // Logos have a network manager of their own: slow logo transfers on the market service's
+    // host never hold the connections the market polls need.
+    auto *logoNetwork = new QNetworkAccessManager;
+    services.images =
+        std::make_unique<ImageLoader>(logoNetwork, ImageLoader::defaultCacheDirectory());
+    logoNetwork->setParent(services.images.get());
     services.notifications = std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus());
     PaneSources &panes = services.settingsPanes;
     panes.store = DefaultsStore::standard();
