@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QString>
 
@@ -11,5 +12,8 @@ namespace NamedImages {
 // Nothing when the program has no image of that name.
 std::optional<QIcon> image(const QString &name);
 QIcon applicationIcon();
+// The icon drawn at 64 x 64 as PNG bytes, for panels that find it as a file: made from the SVG
+// once and kept in the resources, so that no start encodes it.
+QByteArray applicationIconPng();
 
 } // namespace NamedImages
