@@ -45,16 +45,15 @@ void CoinRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     QPixmap logo;
     if (m_images && row.image().isValid())
         logo = m_images->circleImage(row.image(), {CoinRow::logoSize, CoinRow::logoSize}, ratio);
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
     QPixmap sparkline;
     if (row.showsSparkline()) {
         // On a selected row's highlight the red or green line gets an edge that stands out.
-        const QColor halo = option.state.testFlag(QStyle::State_Selected)
-                                ? option.palette.color(QPalette::HighlightedText)
-                                : QColor();
+        const QColor halo = selected ? option.palette.color(QPalette::HighlightedText) : QColor();
         sparkline = m_sparklines.pixmap(coin->id.value_or(QString()),
                                         row.sparklineLook(option.rect, ratio, halo));
     }
-    row.paint(painter, option.rect, option.palette, option.font, logo, sparkline);
+    row.paint(painter, option.rect, option.palette, option.font, logo, selected, sparkline);
 }
 
 QSize CoinRowDelegate::sizeHint(const QStyleOptionViewItem &option,
