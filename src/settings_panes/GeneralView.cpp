@@ -25,10 +25,11 @@ GeneralView::GeneralView(PaneSources sources, QWidget *parent)
     , m_sources(std::move(sources))
     , m_container(new SettingsContainer(contentWidth, this))
     , m_refresh(new RefreshCoalescer([this] { redraw(); }, this)) {
-    // Framed to 500 points, wider only when the title column needs it.
+    // The form framed to 500 points, centred.
+    setFixedWidth(frameWidth);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 20, 0, 20);
-    frame->addStrut(500);
+    frame->addStrut(frameWidth);
     frame->addWidget(m_container, 0, Qt::AlignHCenter | Qt::AlignTop);
 
     QWidget *launch = section();
@@ -55,6 +56,8 @@ GeneralView::GeneralView(PaneSources sources, QWidget *parent)
     m_currencyPicker->setFixedWidth(110);
     SettingsBinding::bind(SettingsKeys::fiatCurrency(), m_currencyPicker);
     m_currencyLabel = new QLabel(m_currencyRow);
+    // The code comes from the settings files, which another machine may have written.
+    m_currencyLabel->setTextFormat(Qt::PlainText);
     m_currencyLabel->setWordWrap(true);
     currencyLayout->addWidget(m_currencyPicker, 0, Qt::AlignVCenter);
     currencyLayout->addWidget(m_currencyLabel, 1, Qt::AlignVCenter);

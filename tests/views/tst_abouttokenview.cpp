@@ -7,10 +7,15 @@
 #include "views/SectionInfo.h"
 #include "views/SocialButton.h"
 
+#include <QLabel>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <clocale>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -189,6 +194,36 @@ private Q_SLOTS:
         QCOMPARE(view->descriptionText(), QStringLiteral("First line.\nSecond line."));
     }
 
+    // Megabytes of description froze the window: only the start is shown, cut at a line end.
+    void longDescriptionIsCut_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("shown");
+        QString lines;
+        for (int i = 0; lines.size() < 100'000; ++i)
+            lines += QStringLiteral("Line %1 of a long description.\n").arg(i);
+        const qsizetype lastEnd = lines.lastIndexOf(QLatin1Char('\n'), 20'000);
+        QTest::newRow("many lines") << lines << lines.left(lastEnd) + QChar(0x2026);
+        QTest::newRow("line breaks only") << QString(300'000, QLatin1Char('\n'))
+                                          << QString(20'000, QLatin1Char('\n')) + QChar(0x2026);
+        QTest::newRow("opening brackets, no line")
+            << QString(100'000, QLatin1Char('<'))
+            << QString(20'000, QLatin1Char('<')) + QChar(0x2026);
+        QTest::newRow("exactly the limit")
+            << QString(20'000, QLatin1Char('a')) << QString(20'000, QLatin1Char('a'));
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::newRow("a pair of surrogates at the cut")
+            << QString(19'999, QLatin1Char('a')) + emoji + QStringLiteral("tail")
+            << QString(19'999, QLatin1Char('a')) + QChar(0x2026);
+    }
+    void longDescriptionIsCut() {
+        QFETCH(QString, description);
+        QFETCH(QString, shown);
+        CoinDetail detail = bitcoin();
+        detail.description_without_htmltags = description;
+        const auto view = viewOf(detail);
+        QCOMPARE(view->descriptionText(), shown);
+    }
+
     // A new record replaces the old one whole; a republished equal one keeps the same widgets.
     void followsTheDataCenter() {
         const auto view = viewOf(bitcoin());
@@ -208,12 +243,53 @@ private Q_SLOTS:
         QCOMPARE(shown(view->leftFigures()), (Figures{{"Market Rank", "#2"}}));
     }
 
+    // Name over symbol, together in the middle of the header's height. Catches labels stretched
+    // over the header's 60 points, which stood them 33 points apart.
+    void nameAndSymbolStandTogether() {
+        CoinDetail detail = bitcoin();
+        Tickers binance;
+        binance.market = QStringLiteral("Binance");
+        binance.trade_url = QStringLiteral("https://www.binance.com/en/trade/BTC_USDT");
+        detail.tickers = QList<Tickers>{binance};
+        const auto view = viewOf(detail);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(view->buyButton());
+        QLabel *name = nullptr;
+        QLabel *symbol = nullptr;
+        for (QLabel *label : view->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("Bitcoin"))
+                name = label;
+            if (label->text() == QStringLiteral("BTC"))
+                symbol = label;
+        }
+        QVERIFY(name && symbol);
+        QCOMPARE(name->height(), name->sizeHint().height());
+        QCOMPARE(symbol->height(), symbol->sizeHint().height());
+        const QRect nameAt(name->mapTo(view.get(), QPoint(0, 0)), name->size());
+        const QRect symbolAt(symbol->mapTo(view.get(), QPoint(0, 0)), symbol->size());
+        const int gap = symbolAt.top() - nameAt.bottom() - 1;
+        QVERIFY2(gap >= 0 && gap <= 8, qPrintable(QString::number(gap)));
+        QVERIFY(qAbs(nameAt.center().x() - symbolAt.center().x()) <= 1);
+        // The pair is centred on the row, beside the buy button.
+        const QRect buttonAt(view->buyButton()->mapTo(view.get(), QPoint(0, 0)),
+                             view->buyButton()->size());
+        QVERIFY(qAbs((nameAt.top() + symbolAt.bottom()) / 2 - buttonAt.center().y()) <= 2);
+    }
+
     void wholeCurrencyText_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<qint64>("value");
         QTest::addColumn<QString>("text");
         const QLocale us(QLocale::English, QLocale::UnitedStates);
         QTest::newRow("en_US") << us << qint64(1234567) << "$1,234,567";
+        // A minus sign before the sign, not the accounting form "($1,234,567)".
+        QTest::newRow("en_US negative") << us << qint64(-1234567) << "-$1,234,567";
+        QTest::newRow("en_US smallest")
+            << us << std::numeric_limits<qint64>::min() << "-$9,223,372,036,854,775,808";
+        // The C and POSIX locales write the US-English form, not "1,234,567$".
+        QTest::newRow("C") << QLocale::c() << qint64(1234567) << "$1,234,567";
+        QTest::newRow("C negative") << QLocale::c() << qint64(-1234567) << "-$1,234,567";
+        QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")) << qint64(0) << "$0";
         QTest::newRow("en_US zero") << us << qint64(0) << "$0";
         QTest::newRow("en_US large") << us << qint64(1262345678901) << "$1,262,345,678,901";
         // Where the full stop groups digits, the whole amount still shows.
@@ -225,7 +301,12 @@ private Q_SLOTS:
         QFETCH(qint64, value);
         QFETCH(QString, text);
         QLocale::setDefault(locale);
+        // The C library's locale as the program would have it under that locale.
+        const std::string previous = std::setlocale(LC_ALL, nullptr);
+        if (locale.language() == QLocale::C)
+            QVERIFY(std::setlocale(LC_ALL, qPrintable(locale.name())));
         const QString shown = AboutTokenView::wholeCurrencyText(QStringLiteral("$"), value);
+        std::setlocale(LC_ALL, previous.c_str());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(shown, text);
     }

@@ -3,6 +3,7 @@
 #include "platform/dbus/DBusMenuExporter.h"
 #include "platform/dbus/StatusNotifierItem.h"
 #include "platform/desktop/NamedImages.h"
+#include "platform/desktop/PlainText.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -146,5 +147,5 @@ void SystemStatusItem::update() {
         m_item->setToolTipDescription(title());
     }
     if (m_tray)
-        m_tray->setToolTip(title());
+        m_tray->setToolTip(PlainText::toolTip(title()));
 }
