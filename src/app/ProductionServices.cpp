@@ -60,7 +60,7 @@ Binance::Services liveFeedServices() {
 CoinbaseWebsocket::Services coinbaseFeedServices() {
     CoinbaseWebsocket::Services services;
     services.network = NetworkAccess::shared();
-    services.feedUrl = ServiceEndpoints::coinbaseFeed();
+    services.streamUrl = ServiceEndpoints::coinbaseFeed();
     services.apiUrl = ServiceEndpoints::coinbaseApi();
     services.clock = Clock::system();
     services.favoriteCoins = [] { return &DataCenter::shared()->favoriteCoins; };
@@ -96,7 +96,7 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.tickerSettings = TickerSettings::shared();
     services.urlOpener = m_urlOpener.get();
     services.priceSources = std::make_unique<LivePriceSources>(
-        [] { return Binance::shared(); }, [] { return CoinbaseHttp::shared(); });
+        [] { return &Binance::shared()->tickerBasket(); }, [] { return CoinbaseHttp::shared(); });
     services.statusItem = std::make_unique<SystemStatusItem>(
         QDBusConnection::sessionBus(), QStringLiteral("quillmore"), NamedImages::applicationIcon(),
         QCoreApplication::translate("AppDelegate", "Open Quillmore"));
