@@ -22,7 +22,7 @@
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/OutsideClickMonitor.h"
 #include "platform/desktop/SystemStatusItem.h"
-#include "platform/desktop/TextMeasure.h"
+#include "platform/desktop/TitleMeasure.h"
 #include "platform/desktop/UsageReporting.h"
 #include "platform/xcb/XcbShortcutBackend.h"
 #include "settings/SettingsKeys.h"
@@ -111,7 +111,9 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.loginItem = std::make_unique<LoginItem>();
     services.usageReporting = std::make_unique<LocalUsageReporting>();
     services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::systemBus());
-    services.measureTitle = [](const QString &title) { return TextMeasure::titleWidth(title); };
+    services.measureTitle = [measure = std::make_shared<TitleMeasure>()](const QString &title) {
+        return (*measure)(title);
+    };
     services.review = AppReview::defaultEnvironment();
     services.cloudDefaults = std::make_unique<CloudUserDefaults>();
     // Logos have a network manager of their own: slow logo transfers on the market service's

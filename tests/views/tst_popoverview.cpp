@@ -47,16 +47,20 @@
 namespace {
 
 // A markets answer: symbol = the id's first three letters, a price and a change for each.
-QByteArray markets(const QStringList &ids) {
+QJsonArray marketEntries(const QStringList &ids, double price = 1.5) {
     QJsonArray array;
     for (const QString &id : ids) {
         array.append(QJsonObject{{"id", id},
                                  {"symbol", id.left(3)},
                                  {"name", id},
-                                 {"current_price", 1.5},
+                                 {"current_price", price},
                                  {"price_change_percentage_24h", 2.5}});
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return array;
+}
+
+QByteArray markets(const QStringList &ids) {
+    return QJsonDocument(marketEntries(ids)).toJson(QJsonDocument::Compact);
 }
 
 // The menu as texts: a separator is "-", a submenu "Title>" followed by its items and "<".
@@ -134,6 +138,17 @@ private:
     std::unique_ptr<DataCenter> m_center;
     std::unique_ptr<TickerSettings> m_settings;
     std::unique_ptr<PopoverView> m_view;
+
+    // New records of the favourites: the markets answer these entries to a request.
+    void answerMarkets(const QJsonArray &entries) {
+        m_service.setMarkets(QJsonDocument(entries).toJson(QJsonDocument::Compact));
+        int published = 0;
+        const Cancellable token = m_center->favoriteCoins.subscribe(
+            [&published](const QList<CoinPtr> &) { ++published; });
+        published = 0;
+        m_center->update_featured_coins();
+        QTRY_COMPARE(published, 1);
+    }
 
     PopoverView::Context context() {
         PopoverView::Context c;
@@ -499,17 +514,67 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(model);
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(model, &QAbstractItemModel::modelReset);
-        // The same coins published again (a move that moves nothing): data changes, no reset;
-        // many publications, one update.
-        const QList<CoinPtr> same = m_center->favoriteCoins();
-        for (int i = 0; i < 5; ++i)
+        // New records of the same coins with new prices, published again by moves that move
+        // nothing: data changes, no reset; many publications, one update.
+        answerMarkets(marketEntries({"aaa", "bbb"}, 2.75));
+        for (int i = 0; i < 4; ++i)
             m_center->moveFavorites({}, 0);
         QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
         QCOMPARE(reset.size(), 0);
         // Other coins: a reset.
-        m_center->removeFavorite(same.last());
+        m_center->removeFavorite(m_center->favoriteCoins().last());
         QTRY_COMPARE(reset.size(), 1);
         QCOMPARE(model->rowCount(), 1);
+    }
+
+    // A poll gives new records of every favourite: only the rows that then draw differently are
+    // announced, so that the list paints only those.
+    void favouritesModelSignalsOnlyRowsThatDrawDifferently_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("drawn");
+
+        QTest::newRow("nothing new") << 1 << "current_price" << QJsonValue(1.5) << false;
+        QTest::newRow("price") << 1 << "current_price" << QJsonValue(2.75) << true;
+        QTest::newRow("change") << 2 << "price_change_percentage_24h" << QJsonValue(-1.0) << true;
+        QTest::newRow("name") << 0 << "name" << QJsonValue("Other") << true;
+        QTest::newRow("symbol") << 2 << "symbol" << QJsonValue("zzz") << true;
+        QTest::newRow("logo") << 1 << "image" << QJsonValue("https://logo.example/b.png") << true;
+        QTest::newRow("7-day line")
+            << 1 << "sparkline_in_7d" << QJsonValue(QJsonObject{{"price", QJsonArray{1.0, 2.0}}})
+            << true;
+        QTest::newRow("figure not drawn") << 1 << "market_cap" << QJsonValue(5) << false;
+    }
+
+    void favouritesModelSignalsOnlyRowsThatDrawDifferently() {
+        QFETCH(int, row);
+        QFETCH(QString, member);
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, drawn);
+        PopoverView &view = start({"aaa", "bbb", "ccc"}, {"aaa"});
+        FavoritesModel *model = view.favoritesModel();
+        QAbstractItemModelTester tester(model);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+
+        QJsonArray entries = marketEntries({"aaa", "bbb", "ccc"});
+        QJsonObject entry = entries.at(row).toObject();
+        entry.insert(member, value);
+        entries.replace(row, entry);
+        answerMarkets(entries);
+        model->refresh();
+
+        QCOMPARE(reset.size(), 0);
+        if (!drawn) {
+            QCOMPARE(changed.size(), 0);
+            return;
+        }
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), row);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), row);
     }
 
     void searchResultsOnePerTurn() {
