@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -464,6 +465,23 @@ private Q_SLOTS:
                      QStringLiteral("bbb"));
         QCOMPARE(model->index(0).data(FavoritesModel::DividerRole).toBool(), false);
         QCOMPARE(model->index(2).data(FavoritesModel::DividerRole).toBool(), true);
+    }
+
+    // With more favourites than fit, the rows are as wide as the viewport beside the scroll bar:
+    // the prices at their right end stay visible and nothing scrolls sideways. Catches rows of a
+    // fixed 400-pixel width under the scroll bar.
+    void rowsFitBesideTheScrollBar() {
+        QStringList many;
+        for (char c = 'a'; c <= 'p'; ++c)
+            many.append(QString(3, QLatin1Char(c)));
+        PopoverView &view = start(many, {QStringLiteral("aaa")});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        FavoritesListView *list = view.favoritesView();
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        const QRect row = list->visualRect(view.favoritesModel()->index(0));
+        QCOMPARE(row.width(), list->viewport()->width());
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
     }
 
     void favouritesModelFollowsTheDataCenter() {
