@@ -146,8 +146,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->isLoading());
         QWidget *shown = window->window();
         const QRect screen = shown->screen()->availableGeometry();
-        const QSize expected = view->sizeHint().boundedTo(screen.size());
-        QTRY_COMPARE(shown->size(), expected);
+        // Read again while waiting: the view's size hint settles once its new layout is in.
+        QTRY_COMPARE(shown->size(), view->sizeHint().boundedTo(screen.size()));
         QVERIFY(shown->width() >= 800);
         QVERIFY2(screen.contains(shown->geometry()),
                  qPrintable(CoinDetailWindow::frameText(shown->geometry())));
