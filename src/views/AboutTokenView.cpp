@@ -50,6 +50,19 @@ QVariant linksOf(const std::optional<QStringList> &list) {
     return list ? QVariant(*list) : QVariant();
 }
 
+// Shows the first count widgets of a pool, set by set(widget, i), and hides the rest; the pool
+// grows as needed, make(i) placing each new widget in its layout.
+template<typename Widget, typename Make, typename Set>
+void showPooled(QList<Widget *> &pool, qsizetype count, Make make, Set set) {
+    while (pool.size() < count)
+        pool.append(make(int(pool.size())));
+    for (qsizetype i = 0; i < pool.size(); ++i) {
+        if (i < count)
+            set(pool[i], i);
+        pool[i]->setVisible(i < count);
+    }
+}
+
 } // namespace
 
 AboutTokenView::AboutTokenView(const PublishedValue<std::optional<CoinDetail>> &detail,
@@ -57,12 +70,19 @@ AboutTokenView::AboutTokenView(const PublishedValue<std::optional<CoinDetail>> &
     : QWidget(parent)
     , m_detail(detail)
     , m_context(std::move(context))
-    , m_refresh(new RefreshCoalescer([this] { refresh(); }, this)) {
+    , m_refresh(new RefreshCoalescer([this] { refresh(); }, this))
+    , m_loading(plainLabel(tr("Loading..."), this)) {
+    m_loading->setAlignment(Qt::AlignCenter);
+    m_loading->setFixedSize(loadingSize);
+    m_content = buildDetail();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_loading);
+    layout->addWidget(m_content);
+    m_shown = presentationOf(m_detail());
+    present(m_shown.value_or(Presentation{}));
     // Each publication is shown once per turn of the event loop, after it is stored.
     m_refresh->watch(m_detail);
-    refresh();
 }
 
 AboutTokenView::~AboutTokenView() = default;
@@ -134,70 +154,38 @@ QString AboutTokenView::shownDescription(const QString &description) {
     return description.left(cut) + QChar(0x2026);
 }
 
-QStringList AboutTokenView::shownTexts(const std::optional<CoinDetail> &detail) {
+std::optional<AboutTokenView::Presentation>
+AboutTokenView::presentationOf(const std::optional<CoinDetail> &detail) {
     if (!detail)
-        return {};
-    QStringList texts;
-    const auto add = [&texts](const std::optional<QString> &text) {
-        texts << (text ? QStringLiteral("+") + *text : QStringLiteral("-"));
-    };
-    const auto addList = [&texts](const std::optional<QStringList> &list) {
-        texts << QString::number(list ? list->size() : -1);
-        if (list)
-            texts << *list;
-    };
-    add(detail->image_large);
-    add(detail->name);
-    add(detail->symbol);
-    add(detail->tradeLink());
-    for (const auto &[title, content] : leftFiguresOf(*detail) + rightFiguresOf(*detail))
-        texts << title << content;
-    addList(detail->categories);
-    addList(detail->homepage);
-    add(detail->reddit);
-    add(detail->facebook);
-    add(detail->twitter);
-    addList(detail->github);
+        return std::nullopt;
+    Presentation shown;
+    if (detail->image_large) {
+        const QUrl url(*detail->image_large, QUrl::StrictMode);
+        if (url.isValid() && !url.isRelative())
+            shown.image = url;
+    }
+    shown.name = detail->name.value_or(QString());
+    shown.symbol = detail->symbol.value_or(QString()).toUpper();
+    shown.tradeLink = detail->tradeLink();
+    shown.left = leftFiguresOf(*detail);
+    shown.right = rightFiguresOf(*detail);
+    shown.categories = detail->categories.value_or(QStringList());
+    shown.links = {linksOf(detail->homepage), linksOf(detail->reddit), linksOf(detail->facebook),
+                   linksOf(detail->twitter), linksOf(detail->github)};
     if (detail->description_without_htmltags)
-        add(shownDescription(*detail->description_without_htmltags));
-    else
-        add(std::nullopt);
-    return texts;
+        shown.description = shownDescription(*detail->description_without_htmltags);
+    return shown;
 }
 
 void AboutTokenView::refresh() {
-    const std::optional<CoinDetail> &detail = m_detail();
-    const QStringList shown = shownTexts(detail);
-    if (m_shown && *m_shown == shown && m_content && detail.has_value() != bool(m_loading))
+    std::optional<Presentation> presentation = presentationOf(m_detail());
+    if (presentation == m_shown)
         return;
-    m_shown = shown;
-    build(detail);
+    m_shown = std::move(presentation);
+    present(m_shown.value_or(Presentation{}));
 }
 
-void AboutTokenView::build(const std::optional<CoinDetail> &detail) {
-    delete m_content;
-    m_leftFigures.clear();
-    m_rightFigures.clear();
-    m_categories.clear();
-    m_socialButtons.clear();
-    m_imageUrl.reset();
-    m_content = detail ? buildDetail(*detail) : buildLoading();
-    layout()->addWidget(m_content);
-    updateGeometry();
-}
-
-QWidget *AboutTokenView::buildLoading() {
-    auto *content = new QWidget(this);
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_loading = plainLabel(tr("Loading..."), content);
-    m_loading->setAlignment(Qt::AlignCenter);
-    m_loading->setFixedSize(loadingSize);
-    row->addWidget(m_loading);
-    return content;
-}
-
-QWidget *AboutTokenView::buildDetail(const CoinDetail &detail) {
+QWidget *AboutTokenView::buildDetail() {
     auto *content = new QWidget(this);
     content->setFixedWidth(detailWidth);
     auto *row = new QHBoxLayout(content);
@@ -206,40 +194,23 @@ QWidget *AboutTokenView::buildDetail(const CoinDetail &detail) {
     auto *left = new QWidget(content);
     auto *column = new QVBoxLayout(left);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(buildHeader(detail));
+    column->addWidget(buildHeader());
     column->addWidget(line(QFrame::HLine, left));
-    column->addWidget(buildFigures(detail));
+    column->addWidget(buildFigures());
     column->addStretch(1);
-
-    auto *categories = new QHBoxLayout;
-    if (detail.categories) {
-        const QFont small = pixelFont(font(), 10);
-        for (const QString &category : *detail.categories) {
-            QLabel *label = plainLabel(QLatin1Char('#') + category, left);
-            label->setFont(small);
-            QPalette gray = label->palette();
-            gray.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
-            label->setPalette(gray);
-            categories->addWidget(label);
-            m_categories.append(label);
-        }
-    }
-    categories->addStretch(1);
-    column->addLayout(categories);
+    m_categoryRow = new QHBoxLayout;
+    m_categoryRow->addStretch(1);
+    column->addLayout(m_categoryRow);
     column->addStretch(1);
 
     auto *social = new QHBoxLayout;
     social->setContentsMargins(0, 10, 0, 0);
     social->addStretch(1);
-    const std::array<std::pair<SocialButton::SocialType, QVariant>, 5> links{{
-        {SocialButton::SocialType::homepage, linksOf(detail.homepage)},
-        {SocialButton::SocialType::reddit, linksOf(detail.reddit)},
-        {SocialButton::SocialType::facebook, linksOf(detail.facebook)},
-        {SocialButton::SocialType::twitter, linksOf(detail.twitter)},
-        {SocialButton::SocialType::github, linksOf(detail.github)},
-    }};
-    for (const auto &[type, value] : links) {
-        auto *button = new SocialButton(type, value, m_context.urlOpener, left);
+    for (const SocialButton::SocialType type :
+         {SocialButton::SocialType::homepage, SocialButton::SocialType::reddit,
+          SocialButton::SocialType::facebook, SocialButton::SocialType::twitter,
+          SocialButton::SocialType::github}) {
+        auto *button = new SocialButton(type, QVariant(), m_context.urlOpener, left);
         social->addWidget(button);
         m_socialButtons.append(button);
     }
@@ -254,41 +225,25 @@ QWidget *AboutTokenView::buildDetail(const CoinDetail &detail) {
     m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_description->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_description->viewport()->setAutoFillBackground(false);
-    if (detail.description_without_htmltags) {
-        // Set once, with four points between lines: every line made takes the format of the one
-        // before it.
-        QTextCursor cursor(m_description->document());
-        QTextBlockFormat spacing;
-        spacing.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
-        cursor.setBlockFormat(spacing);
-        cursor.insertText(shownDescription(*detail.description_without_htmltags));
-        m_description->moveCursor(QTextCursor::Start);
-    }
     row->addWidget(m_description, 1);
     row->addWidget(line(QFrame::VLine, content));
     return content;
 }
 
-QWidget *AboutTokenView::buildHeader(const CoinDetail &detail) {
+QWidget *AboutTokenView::buildHeader() {
     auto *header = new QWidget(this);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 10, 0);
 
     m_image = new QLabel(header);
     m_image->setFixedSize(imageSide, imageSide);
-    if (detail.image_large) {
-        const QUrl url(*detail.image_large, QUrl::StrictMode);
-        if (url.isValid() && !url.isRelative())
-            m_imageUrl = url;
-    }
-    refreshImage();
     row->addWidget(m_image);
 
     // Name over symbol, kept together in the middle of the row's height.
     auto *names = new QVBoxLayout;
-    m_name = plainLabel(detail.name.value_or(QString()), header);
+    m_name = plainLabel(QString(), header);
     m_name->setFont(pixelFont(font(), 15));
-    m_symbol = plainLabel(detail.symbol.value_or(QString()).toUpper(), header);
+    m_symbol = plainLabel(QString(), header);
     m_symbol->setFont(pixelFont(font(), 12));
     names->addStretch(1);
     names->addWidget(m_name, 0, Qt::AlignHCenter);
@@ -297,54 +252,98 @@ QWidget *AboutTokenView::buildHeader(const CoinDetail &detail) {
     row->addLayout(names);
     row->addStretch(1);
 
-    if (const std::optional<QString> link = detail.tradeLink()) {
-        //: The buy button of the coin-detail window; %1 is the coin's symbol in upper case.
-        m_buyButton = new QPushButton(
-            tr("Buy %1!").arg(PlainText::label(detail.symbol.value_or(QString()).toUpper())),
-            header);
-        // The link of the record the button was built from.
-        connect(m_buyButton, &QPushButton::clicked, this,
-                [this, target = *link] { openTradeLink(target); });
-        row->addWidget(m_buyButton, 0, Qt::AlignVCenter);
-    }
+    m_buyButton = new QPushButton(header);
+    // The link of the detail on show.
+    connect(m_buyButton, &QPushButton::clicked, this, &AboutTokenView::openTradeLink);
+    row->addWidget(m_buyButton, 0, Qt::AlignVCenter);
     return header;
 }
 
-QWidget *AboutTokenView::buildFigures(const CoinDetail &detail) {
+QWidget *AboutTokenView::buildFigures() {
     auto *figures = new QWidget(this);
     auto *row = new QHBoxLayout(figures);
     row->setContentsMargins(0, 0, 0, 0);
-    const auto column = [&](const Figures &list, QList<SectionInfo *> &shown) {
+    const auto column = [] {
         auto *layout = new QVBoxLayout;
         layout->setSpacing(10);
-        for (const auto &[title, content] : list) {
-            auto *info = new SectionInfo(title, content, figures);
-            layout->addWidget(info, 0, Qt::AlignLeft);
-            shown.append(info);
-        }
         layout->addStretch(1);
         return layout;
     };
-    row->addLayout(column(leftFiguresOf(detail), m_leftFigures), 1);
+    m_leftColumn = column();
+    row->addLayout(m_leftColumn, 1);
     auto *divider = new QVBoxLayout;
     divider->setContentsMargins(0, 50, 0, 50);
     divider->addWidget(line(QFrame::VLine, figures));
     row->addLayout(divider);
-    row->addLayout(column(rightFiguresOf(detail), m_rightFigures), 1);
+    m_rightColumn = column();
+    row->addLayout(m_rightColumn, 1);
     return figures;
 }
 
+void AboutTokenView::present(const Presentation &presentation) {
+    m_loading->setVisible(!m_shown);
+    m_content->setVisible(m_shown.has_value());
+    refreshImage();
+    m_name->setText(presentation.name);
+    m_symbol->setText(presentation.symbol);
+    //: The buy button of the coin-detail window; %1 is the coin's symbol in upper case.
+    m_buyButton->setText(tr("Buy %1!").arg(PlainText::label(presentation.symbol)));
+    m_buyButton->setVisible(presentation.tradeLink.has_value());
+    const auto figures = [this](const Figures &shown, QList<SectionInfo *> &pool,
+                                QBoxLayout *column) {
+        showPooled(
+            pool, shown.size(),
+            [&](int at) {
+                auto *info = new SectionInfo({}, {}, m_content);
+                column->insertWidget(at, info, 0, Qt::AlignLeft);
+                return info;
+            },
+            [&](SectionInfo *info, qsizetype i) { info->set(shown[i].first, shown[i].second); });
+    };
+    figures(presentation.left, m_leftPool, m_leftColumn);
+    figures(presentation.right, m_rightPool, m_rightColumn);
+    const QStringList &categories = presentation.categories;
+    showPooled(
+        m_categoryPool, categories.size(),
+        [this](int at) {
+            QLabel *label = plainLabel(QString(), m_content);
+            label->setFont(pixelFont(font(), 10));
+            QPalette gray = label->palette();
+            gray.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
+            label->setPalette(gray);
+            m_categoryRow->insertWidget(at, label);
+            return label;
+        },
+        [&](QLabel *label, qsizetype i) { label->setText(QLatin1Char('#') + categories[i]); });
+
+    for (qsizetype i = 0; i < m_socialButtons.size(); ++i)
+        m_socialButtons[i]->setLinks(presentation.links.value(i));
+
+    m_description->clear();
+    if (presentation.description) {
+        // Four points between lines: every line made takes the format of the one before it.
+        QTextCursor cursor(m_description->document());
+        QTextBlockFormat spacing;
+        spacing.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
+        cursor.setBlockFormat(spacing);
+        cursor.insertText(*presentation.description);
+        m_description->moveCursor(QTextCursor::Start);
+    }
+    updateGeometry();
+}
+
 void AboutTokenView::refreshImage() {
-    if (!m_image)
-        return;
     QPixmap pixmap;
-    if (m_imageUrl && m_context.image)
-        pixmap = m_context.image(*m_imageUrl, {imageSide, imageSide});
+    if (const std::optional<QUrl> url = imageUrl(); url && m_context.image)
+        pixmap = m_context.image(*url, {imageSide, imageSide});
     m_image->setPixmap(pixmap);
 }
 
-void AboutTokenView::openTradeLink(const QString &link) const {
-    const QUrl url(link, QUrl::StrictMode);
+void AboutTokenView::openTradeLink() const {
+    const std::optional<QString> link = tradeLink();
+    if (!link)
+        return;
+    const QUrl url(*link, QUrl::StrictMode);
     // A link that does not parse opens nothing, and nothing is reported.
     const std::optional<QUrl> target = UrlOpener::outsideLink(url);
     if (!target || !m_context.urlOpener)
@@ -353,28 +352,36 @@ void AboutTokenView::openTradeLink(const QString &link) const {
 }
 
 bool AboutTokenView::isLoading() const {
-    return bool(m_loading);
+    return !m_shown;
 }
 
 QString AboutTokenView::loadingText() const {
-    return m_loading ? m_loading->text() : QString();
+    return m_shown ? QString() : m_loading->text();
 }
 
 QString AboutTokenView::nameText() const {
-    return m_name ? m_name->text() : QString();
+    return m_name->text();
 }
 
 QString AboutTokenView::symbolText() const {
-    return m_symbol ? m_symbol->text() : QString();
+    return m_symbol->text();
+}
+
+QList<SectionInfo *> AboutTokenView::leftFigures() const {
+    return m_leftPool.first(m_shown ? m_shown->left.size() : 0);
+}
+
+QList<SectionInfo *> AboutTokenView::rightFigures() const {
+    return m_rightPool.first(m_shown ? m_shown->right.size() : 0);
 }
 
 QStringList AboutTokenView::categoryTexts() const {
     QStringList texts;
-    for (const QLabel *label : m_categories)
+    for (const QLabel *label : m_categoryPool.first(m_shown ? m_shown->categories.size() : 0))
         texts.append(label->text());
     return texts;
 }
 
 QString AboutTokenView::descriptionText() const {
-    return m_description ? m_description->toPlainText() : QString();
+    return m_description->toPlainText();
 }

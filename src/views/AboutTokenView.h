@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 #include <QSize>
 #include <QStringList>
@@ -15,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 
 class QTextEdit;
@@ -65,43 +65,63 @@ public:
     QString loadingText() const;
     QString nameText() const;
     QString symbolText() const;
-    QPushButton *buyButton() const { return m_buyButton; }
-    QList<SectionInfo *> leftFigures() const { return m_leftFigures; }
-    QList<SectionInfo *> rightFigures() const { return m_rightFigures; }
+    // The buy button while the coin has a trade link.
+    QPushButton *buyButton() const { return tradeLink() ? m_buyButton : nullptr; }
+    QList<SectionInfo *> leftFigures() const;
+    QList<SectionInfo *> rightFigures() const;
     QStringList categoryTexts() const;
     QList<SocialButton *> socialButtons() const { return m_socialButtons; }
     QString descriptionText() const;
-    std::optional<QUrl> imageUrl() const { return m_imageUrl; }
+    std::optional<QUrl> imageUrl() const { return m_shown ? m_shown->image : std::nullopt; }
+
+    // Everything the view shows of a detail, compared whole: an equal one changes no widget, so
+    // a poll that republishes the same detail keeps the scroll position.
+    using Figures = QList<std::pair<QString, QString>>;
+    struct Presentation {
+        std::optional<QUrl> image;
+        QString name;
+        QString symbol;
+        std::optional<QString> tradeLink;
+        Figures left;
+        Figures right;
+        QStringList categories;
+        QList<QVariant> links; // in the order of the social buttons
+        std::optional<QString> description;
+
+        bool operator==(const Presentation &other) const = default;
+    };
+    static std::optional<Presentation> presentationOf(const std::optional<CoinDetail> &detail);
 
 private:
-    using Figures = QList<std::pair<QString, QString>>;
     static Figures leftFiguresOf(const CoinDetail &detail);
     static Figures rightFiguresOf(const CoinDetail &detail);
-    // Everything the layout shows of a detail (or nothing while loading): an equal one is not
-    // built again, so a poll that republishes the same detail keeps the scroll position.
-    static QStringList shownTexts(const std::optional<CoinDetail> &detail);
 
-    void build(const std::optional<CoinDetail> &detail);
-    QWidget *buildLoading();
-    QWidget *buildDetail(const CoinDetail &detail);
-    QWidget *buildHeader(const CoinDetail &detail);
-    QWidget *buildFigures(const CoinDetail &detail);
-    void openTradeLink(const QString &link) const;
+    QWidget *buildDetail();
+    QWidget *buildHeader();
+    QWidget *buildFigures();
+    // Sets every widget's content from the presentation; an empty one while loading.
+    void present(const Presentation &presentation);
+    std::optional<QString> tradeLink() const { return m_shown ? m_shown->tradeLink : std::nullopt; }
+    void openTradeLink() const;
 
     const PublishedValue<std::optional<CoinDetail>> &m_detail;
     Context m_context;
     RefreshCoalescer *m_refresh;
-    std::optional<QStringList> m_shown;
-    QPointer<QWidget> m_content;
-    QPointer<QLabel> m_loading;
-    QPointer<QLabel> m_image;
-    QPointer<QLabel> m_name;
-    QPointer<QLabel> m_symbol;
-    QPointer<QPushButton> m_buyButton;
-    QPointer<QTextEdit> m_description;
-    QList<SectionInfo *> m_leftFigures;
-    QList<SectionInfo *> m_rightFigures;
-    QList<QLabel *> m_categories;
+    // The presentation on show; none while loading.
+    std::optional<Presentation> m_shown;
+    QLabel *m_loading;
+    QWidget *m_content;
+    QLabel *m_image = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_symbol = nullptr;
+    QPushButton *m_buyButton = nullptr;
+    QTextEdit *m_description = nullptr;
+    QBoxLayout *m_leftColumn = nullptr;
+    QBoxLayout *m_rightColumn = nullptr;
+    QBoxLayout *m_categoryRow = nullptr;
+    // Every widget made for figures and categories; those shown come first.
+    QList<SectionInfo *> m_leftPool;
+    QList<SectionInfo *> m_rightPool;
+    QList<QLabel *> m_categoryPool;
     QList<SocialButton *> m_socialButtons;
-    std::optional<QUrl> m_imageUrl;
 };

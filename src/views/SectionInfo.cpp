@@ -31,6 +31,11 @@ SectionInfo::SectionInfo(const QString &title, const QString &content, QWidget *
     layout->addWidget(m_content, 0, Qt::AlignLeft);
 }
 
+void SectionInfo::set(const QString &title, const QString &content) {
+    m_title->setText(title);
+    m_content->setText(content);
+}
+
 QString SectionInfo::title() const {
     return m_title->text();
 }

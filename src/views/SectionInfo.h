@@ -12,6 +12,7 @@ class SectionInfo final : public QWidget {
 public:
     SectionInfo(const QString &title, const QString &content, QWidget *parent = nullptr);
 
+    void set(const QString &title, const QString &content);
     QString title() const;
     QString content() const;
 

@@ -59,7 +59,6 @@ SocialButton::SocialButton(SocialType socialType, const QVariant &links, UrlOpen
                            QWidget *parent)
     : QToolButton(parent)
     , m_socialType(socialType)
-    , m_targetLink(targetLinkOf(links))
     , m_opener(opener) {
     setAutoRaise(true);
     setFixedSize(side, side);
@@ -69,11 +68,15 @@ SocialButton::SocialButton(SocialType socialType, const QVariant &links, UrlOpen
     if (const std::optional<QIcon> icon = NamedImages::image(rawValue(socialType)))
         setIcon(*icon);
     setAccessibleName(rawValue(socialType));
-    if (m_targetLink)
-        setToolTip(PlainText::toolTip(*address()));
+    setLinks(links);
+    connect(this, &QToolButton::clicked, this, [this] { openTarget(); });
+}
+
+void SocialButton::setLinks(const QVariant &links) {
+    m_targetLink = targetLinkOf(links);
+    setToolTip(m_targetLink ? PlainText::toolTip(*address()) : QString());
     // Without a link the button is hidden, so its row leaves no room for it.
     setVisible(m_targetLink.has_value());
-    connect(this, &QToolButton::clicked, this, [this] { openTarget(); });
 }
 
 std::optional<QString> SocialButton::address() const {

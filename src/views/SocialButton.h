@@ -29,6 +29,8 @@ public:
     SocialButton(SocialType socialType, const QVariant &links, UrlOpener *opener,
                  QWidget *parent = nullptr);
 
+    // Changes the links: the button shows while it has one.
+    void setLinks(const QVariant &links);
     SocialType socialType() const { return m_socialType; }
     const std::optional<QString> &targetLink() const { return m_targetLink; }
     // The address a press opens: a profile address for facebook and twitter, else the link.

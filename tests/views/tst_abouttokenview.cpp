@@ -6,8 +6,10 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 #include <clocale>
 #include <limits>
@@ -233,6 +235,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->isLoading());
         QCOMPARE(view->nameText(), QStringLiteral("Ethereum"));
         QCOMPARE(shown(view->leftFigures()), (Figures{{"Market Rank", "#2"}}));
+    }
+
+    // One set of widgets serves every detail: a new coin, with loading in between, sets their
+    // contents. The tree used to be deleted and built again on every change, losing the
+    // description's scroll position and the focus.
+    void keepsItsWidgetsAcrossDetails() {
+        CoinDetail first = bitcoin();
+        first.total_supply = 21000000;
+        first.categories = QStringList{QStringLiteral("Layer 1")};
+        first.homepage = QStringList{QStringLiteral("https://bitcoin.org")};
+        first.description_without_htmltags = QStringLiteral("Digital gold.");
+        const auto view = viewOf(first);
+        const QPointer<SectionInfo> rank = view->leftFigures().first();
+        const QPointer<SocialButton> home = view->socialButtons().first();
+        const QPointer<QTextEdit> description = view->findChild<QTextEdit *>();
+        QVERIFY(home->isVisibleTo(view.get()));
+
+        m_detail.set(std::nullopt);
+        QTRY_VERIFY(view->isLoading());
+        CoinDetail ether;
+        ether.name = QStringLiteral("Ethereum");
+        ether.market_cap_rank = 2;
+        m_detail.set(ether);
+        QTRY_VERIFY(!view->isLoading());
+        QVERIFY(rank && home && description);
+        QCOMPARE(view->leftFigures(), QList<SectionInfo *>{rank.data()});
+        QCOMPARE(view->socialButtons().first(), home.data());
+        QCOMPARE(view->findChild<QTextEdit *>(), description.data());
+        QCOMPARE(shown(view->leftFigures()), (Figures{{"Market Rank", "#2"}}));
+        QVERIFY(view->categoryTexts().isEmpty());
+        QVERIFY(!home->isVisibleTo(view.get()));
+        QCOMPARE(view->descriptionText(), QString());
     }
 
     // Name over symbol, together in the middle of the header's height. Catches labels stretched
