@@ -90,7 +90,7 @@ void searchToPaintedList(benchmark::State &state, bool search) {
     TickerSettings settings;
     const NoPrices prices;
     PopoverView view(center.get(), &prices, &settings);
-    view.resize(PopoverView::contentWidth, PopoverView::contentHeight);
+    view.resize(PopupMetrics::contentWidth, PopupMetrics::contentHeight);
     view.toggleSearch();
     center->setSearchText(QStringLiteral("b"));
     view.show();

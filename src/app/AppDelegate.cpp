@@ -22,6 +22,7 @@
 #include "settings_panes/SettingsWindowController.h"
 #include "views/CoinDetailWindow.h"
 #include "views/PopoverView.h"
+#include "views/PopupMetrics.h"
 #include "views/SearchBar.h"
 #include "views/SearchRow.h"
 
@@ -107,7 +108,7 @@ void AppDelegate::startUsageReporting() {
 }
 
 void AppDelegate::setupPopover() {
-    m_popover->setContentSize(QSize(400, 600));
+    m_popover->setContentSize(QSize(PopupMetrics::contentWidth, PopupMetrics::contentHeight));
     m_popover->setBehavior(PopoverWindow::Behavior::Transient);
     PopoverView::Context context;
     context.images = m_services.images.get();

@@ -19,6 +19,9 @@
 #include <charconv>
 #include <cmath>
 
+// The rows share their metrics with the popup.
+using namespace PopupMetrics;
+
 CoinRow::CoinRow(const Coin &coin, const PriceSources &sources, bool showSparkline, bool dark)
     : m_symbol(coin.symbol.value_or(QString()).toUpper())
     , m_name(coin.name.value_or(QString()))
@@ -134,7 +137,7 @@ namespace {
 
 // The change view's width: triangle, spacing, text.
 int changeWidth(const CoinRow::Change &change, const QFontMetrics &metrics) {
-    return CoinRow::triangleSize + CoinRow::spacing / 2 + metrics.horizontalAdvance(change.text);
+    return CoinRow::triangleSize + spacing / 2 + metrics.horizontalAdvance(change.text);
 }
 
 // Draws the change view with its right edge at right, centred on centreY.
@@ -144,7 +147,7 @@ void paintChange(QPainter *painter, const CoinRow::Change &change, const QFont &
     const int textWidth = metrics.horizontalAdvance(change.text);
     const QRect textRect(right - textWidth, centreY - metrics.height() / 2, textWidth,
                          metrics.height());
-    const int triangleLeft = textRect.left() - CoinRow::spacing / 2 - CoinRow::triangleSize;
+    const int triangleLeft = textRect.left() - spacing / 2 - CoinRow::triangleSize;
     const QRectF triangle(triangleLeft, centreY - CoinRow::triangleSize / 2.0,
                           CoinRow::triangleSize, CoinRow::triangleSize);
     painter->save();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/PopupMetrics.h"
 #include "views/SparklineCache.h"
 
 #include <QColor>
@@ -33,14 +34,6 @@ public:
     };
 
     // Sizes in device-independent pixels.
-    static constexpr int rowHeight = 40;
-    static constexpr int verticalPadding = 2;
-    static constexpr int sideMargin = 12;
-    static constexpr int spacing = 8;
-    static constexpr int outlineSize = 40;
-    static constexpr qreal outlineRadius = 15;
-    static constexpr qreal outlineWidth = 1.5;
-    static constexpr int logoSize = 28;
     static constexpr int identityWidth = 135;
     static constexpr int sparklineWidth = 90;
     static constexpr qreal sparklineLineWidth = 1.5;
@@ -67,7 +60,7 @@ public:
     // The change colour as a selected row draws it: kept where it reads well on the highlight,
     // else the palette's text colour that reads best there.
     static QColor changeColorOnHighlight(const QColor &color, const QPalette &palette);
-    static int height() { return rowHeight + 2 * verticalPadding; }
+    static int height() { return PopupMetrics::rowHeight + 2 * PopupMetrics::verticalPadding; }
 
     const QString &symbol() const { return m_symbol; }
     const QString &name() const { return m_name; }

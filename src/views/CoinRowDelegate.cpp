@@ -34,8 +34,8 @@ void CoinRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     if (index.data(FavoritesModel::DividerRole).toBool()) {
         painter->save();
         painter->setPen(QPen(option.palette.color(QPalette::Mid), 0));
-        painter->drawLine(option.rect.left() + CoinRow::sideMargin, option.rect.top(),
-                          option.rect.right() - CoinRow::sideMargin, option.rect.top());
+        painter->drawLine(option.rect.left() + PopupMetrics::sideMargin, option.rect.top(),
+                          option.rect.right() - PopupMetrics::sideMargin, option.rect.top());
         painter->restore();
     }
 
@@ -44,7 +44,8 @@ void CoinRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     QPixmap logo;
     if (m_images && row.image().isValid())
-        logo = m_images->circleImage(row.image(), {CoinRow::logoSize, CoinRow::logoSize}, ratio);
+        logo = m_images->circleImage(row.image(), {PopupMetrics::logoSize, PopupMetrics::logoSize},
+                                     ratio);
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     QPixmap sparkline;
     if (row.showsSparkline()) {

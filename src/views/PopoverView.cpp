@@ -54,7 +54,7 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     , m_prices(prices)
     , m_settings(settings)
     , m_context(std::move(context)) {
-    setMinimumSize(contentWidth, contentHeight);
+    setMinimumSize(PopupMetrics::contentWidth, PopupMetrics::contentHeight);
 
     // Header, banner and list stand with the layout's default spacing between them.
     auto *layout = new QVBoxLayout(this);
@@ -215,7 +215,7 @@ void PopoverView::slideInSearchBar() {
     QLayout *slotLayout = m_searchSlot->layout();
     auto *slide = new QVariantAnimation(m_searchSlot);
     slide->setDuration(transitionMs);
-    slide->setStartValue(std::max(m_searchSlot->width(), contentWidth / 2));
+    slide->setStartValue(std::max(m_searchSlot->width(), PopupMetrics::contentWidth / 2));
     slide->setEndValue(0);
     connect(slide, &QVariantAnimation::valueChanged, m_searchSlot,
             [slotLayout](const QVariant &left) {

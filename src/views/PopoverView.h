@@ -2,6 +2,7 @@
 
 #include "market/Coin.h"
 #include "platform/Cancellable.h"
+#include "views/PopupMetrics.h"
 
 #include <QIcon>
 #include <QList>
@@ -64,14 +65,13 @@ public:
     using Actions = PopoverActions;
     using Context = PopoverContext;
 
-    static constexpr int contentWidth = 400;
-    static constexpr int contentHeight = 600;
-
     PopoverView(DataCenter *dataCenter, const PriceSources *prices, TickerSettings *settings,
                 Context context = {}, QWidget *parent = nullptr);
     ~PopoverView() override;
 
-    QSize sizeHint() const override { return {contentWidth, contentHeight}; }
+    QSize sizeHint() const override {
+        return {PopupMetrics::contentWidth, PopupMetrics::contentHeight};
+    }
 
     bool showSearch() const { return m_showSearch; }
     // Switches between the favourites and the search; leaving the search empties the search text.

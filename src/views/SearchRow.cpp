@@ -5,6 +5,7 @@
 #include "settings/SettingsKeys.h"
 #include "views/CoinRow.h"
 #include "views/PopoverView.h"
+#include "views/PopupMetrics.h"
 #include "views/SearchResultsModel.h"
 
 #include <QAbstractItemView>
@@ -16,11 +17,12 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+// The rows share their metrics with the popup.
+using namespace PopupMetrics;
+
 namespace {
 
-constexpr int spacing = 8;
 constexpr int dividerHeight = 1;
-constexpr qreal outlineWidth = CoinRow::outlineWidth;
 constexpr int buttonMargin = 6;
 
 } // namespace
@@ -73,7 +75,7 @@ QRect SearchRow::addButtonRect(const QStyleOptionViewItem &option) const {
         QSize(metrics.horizontalAdvance(button.text), metrics.height()), option.widget);
     const int height = std::min(size.height(), rowHeight - 2 * buttonMargin);
     const QRect row(option.rect.topLeft(), QSize(option.rect.width(), rowHeight));
-    return {row.right() - CoinRow::sideMargin - size.width() + 1, row.center().y() - height / 2 + 1,
+    return {row.right() - sideMargin - size.width() + 1, row.center().y() - height / 2 + 1,
             size.width(), height};
 }
 
@@ -87,20 +89,20 @@ void SearchRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
     const QRect row(option.rect.topLeft(), QSize(option.rect.width(), rowHeight));
 
     // The coin row's outline, stroked inside its 40 x 40 frame, with the coin row's inset.
-    const QRect outlineFrame(row.left() + CoinRow::sideMargin,
-                             row.center().y() - outlineSide / 2 + 1, outlineSide, outlineSide);
+    const QRect outlineFrame(row.left() + sideMargin, row.center().y() - outlineSize / 2 + 1,
+                             outlineSize, outlineSize);
     const qreal inset = outlineWidth / 2;
     painter->setPen(QPen(CoinRow::outlineColor(), outlineWidth));
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(QRectF(outlineFrame).adjusted(inset, inset, -inset, -inset),
-                             CoinRow::outlineRadius - inset, CoinRow::outlineRadius - inset);
+                             outlineRadius - inset, outlineRadius - inset);
 
     if (wrapper.coin) {
         const CoinSearchModel &coin = *wrapper.coin;
         if (const std::optional<QString> thumb = coin.thumb(); thumb && m_context.image) {
             const QUrl url(*thumb, QUrl::StrictMode);
             const QPixmap pixmap =
-                url.isValid() ? m_context.image(url, {thumbnailSide, thumbnailSide}) : QPixmap();
+                url.isValid() ? m_context.image(url, {logoSize, logoSize}) : QPixmap();
             if (!pixmap.isNull()) {
                 QRect target({0, 0}, pixmap.deviceIndependentSize().toSize());
                 target.moveCenter(outlineFrame.center());
@@ -112,7 +114,7 @@ void SearchRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
         const bool addButton = showsAddButton(index);
         const int textLeft = outlineFrame.right() + 1 + spacing;
         const int textRight =
-            addButton ? addButtonRect(option).left() - spacing : row.right() - CoinRow::sideMargin;
+            addButton ? addButtonRect(option).left() - spacing : row.right() - sideMargin;
         const QFontMetrics metrics(option.font);
         const int lineHeight = metrics.height();
         const int top = row.center().y() + 1 - lineHeight;

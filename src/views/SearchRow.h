@@ -32,10 +32,6 @@ public:
         std::function<QPixmap(const QUrl &url, const QSize &size)> image;
     };
 
-    static constexpr int rowHeight = 40;
-    static constexpr int outlineSide = 40;
-    static constexpr int thumbnailSide = 28;
-
     // Paints the popup's search results with a new search row; logos come from the image loader
     // (optional) and each new one repaints the list.
     static SearchRow *installIn(PopoverView *popover, DataCenter *dataCenter,

@@ -96,7 +96,7 @@ bool shootPopup(Camera &camera, FakeMarketService &service, DataCenter &center,
     PopoverView view(&center, &prices, &settings, context);
     SearchBar *bar = SearchBar::installIn(&view, &center);
     SearchRow::installIn(&view, &center, {}, &images);
-    view.resize(PopoverView::contentWidth, PopoverView::contentHeight);
+    view.resize(PopupMetrics::contentWidth, PopupMetrics::contentHeight);
     view.show();
     if (!waitFor([&] { return center.favoriteCoins().size() == 8; }, "the favourites"))
         return false;

@@ -258,7 +258,7 @@ private Q_SLOTS:
 
         // The outline's left edge is stroked inside the frame: x 12 to 13.5, at mid height.
         const int midY = CoinRow::height() / 2;
-        const int left = CoinRow::sideMargin;
+        const int left = PopupMetrics::sideMargin;
         QCOMPARE(image.pixelColor(left, midY).rgb(), CoinRow::outlineColor().rgb());
         QCOMPARE(image.pixelColor(left - 1, midY), palette.color(QPalette::Base));
         // The right edge ends at 40.
@@ -270,8 +270,8 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(left + 20, midY), palette.color(QPalette::Base));
 
         // The triangle's colour appears in the price block, and not in the identity block.
-        const QRect priceBlock(CoinRow::sideMargin + CoinRow::identityWidth, 0,
-                               image.width() - CoinRow::identityWidth - CoinRow::sideMargin,
+        const QRect priceBlock(PopupMetrics::sideMargin + CoinRow::identityWidth, 0,
+                               image.width() - CoinRow::identityWidth - PopupMetrics::sideMargin,
                                image.height());
         QVERIFY(hasColor(image, priceBlock, colour));
         QVERIFY(!hasColor(image, QRect(0, 0, CoinRow::identityWidth, image.height()), colour));
@@ -398,8 +398,8 @@ private Q_SLOTS:
         const auto record = coin(fields);
         const CoinRow with(*record, sources, true, false);
         const CoinRow without(*record, sources, false, false);
-        const QRect graph(CoinRow::sideMargin + CoinRow::identityWidth + CoinRow::spacing, 0,
-                          CoinRow::sparklineWidth, CoinRow::height());
+        const QRect graph(PopupMetrics::sideMargin + CoinRow::identityWidth + PopupMetrics::spacing,
+                          0, CoinRow::sparklineWidth, CoinRow::height());
         QVERIFY(hasColor(render(with, lightPalette()), graph, colour));
         QVERIFY(!hasColor(render(without, lightPalette()), graph, colour));
         // Drawn from the cache's pixmap, the row shows the same line in the same place.

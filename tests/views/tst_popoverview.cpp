@@ -653,8 +653,9 @@ private Q_SLOTS:
         const auto logoColour = [&](int row) {
             const QRect rect = list->visualRect(m_view->favoritesModel()->index(row));
             const QPoint centre = list->viewport()->mapTo(
-                m_view.get(), QPoint(rect.left() + CoinRow::sideMargin + CoinRow::outlineSize / 2,
-                                     rect.center().y()));
+                m_view.get(),
+                QPoint(rect.left() + PopupMetrics::sideMargin + PopupMetrics::outlineSize / 2,
+                       rect.center().y()));
             const QImage shown = m_view->screen()->grabWindow(m_view->winId()).toImage();
             return shown.pixelColor(centre * m_view->devicePixelRatioF());
         };

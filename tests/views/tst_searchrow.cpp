@@ -148,16 +148,17 @@ private Q_SLOTS:
             QPainter painter(&image);
             m_row->paint(&painter, option, rowOf(QStringLiteral("tether")));
         }
-        const int midY = SearchRow::rowHeight / 2;
-        const int left = CoinRow::sideMargin;
+        const int midY = PopupMetrics::rowHeight / 2;
+        const int left = PopupMetrics::sideMargin;
         QCOMPARE(image.pixelColor(left, midY).rgb(), CoinRow::outlineColor().rgb());
         QCOMPARE(image.pixelColor(left - 1, midY), background);
-        QCOMPARE(image.pixelColor(left + SearchRow::outlineSide - 1, midY).rgb(),
+        QCOMPARE(image.pixelColor(left + PopupMetrics::outlineSize - 1, midY).rgb(),
                  CoinRow::outlineColor().rgb());
-        QCOMPARE(image.pixelColor(left + SearchRow::outlineSide, midY), background);
+        QCOMPARE(image.pixelColor(left + PopupMetrics::outlineSize, midY), background);
         // The button keeps the same inset from the right edge.
         QCOMPARE(buttonOf(rowOf(QStringLiteral("tether"))).right(),
-                 m_view->visualRect(rowOf(QStringLiteral("tether"))).right() - CoinRow::sideMargin);
+                 m_view->visualRect(rowOf(QStringLiteral("tether"))).right() -
+                     PopupMetrics::sideMargin);
     }
 
     // The "Add" button stands inside the list's viewport, with or without a vertical scroll bar,
