@@ -17,7 +17,7 @@ target_link_libraries(quillmore-popup-screenshots PRIVATE testsupport_desktop)
 
 # Not a test: another program's window or a panel strip, for the desktop tests.
 add_executable(quillmore-fake-panel app/fake_panel.cpp)
-target_link_libraries(quillmore-fake-panel PRIVATE Qt6::Widgets Qt6::DBus)
+target_link_libraries(quillmore-fake-panel PRIVATE Qt6::Widgets Qt6::DBus xcb)
 add_app_test(tst_outsideclicks SOURCES app/tst_outsideclicks.cpp LABEL x11)
 target_compile_definitions(tst_outsideclicks PRIVATE
     QUILLMORE_FAKE_PANEL="$<TARGET_FILE:quillmore-fake-panel>")

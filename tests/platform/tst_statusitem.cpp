@@ -135,7 +135,7 @@ private Q_SLOTS:
         StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
         proxy.Activate(640, 3);
         QTRY_COMPARE(m_clicks, 1);
-        QCOMPARE(m_item->buttonBounds(), QRect(640, 3, 1, 1));
+        QCOMPARE(m_item->buttonBounds().value_or(QRect()), QRect(640, 3, 1, 1));
         QDBusPendingReply<> last = proxy.Scroll(1, "vertical");
         QTRY_VERIFY(last.isFinished());
         QCOMPARE(m_clicks, 1);
