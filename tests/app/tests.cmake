@@ -30,3 +30,9 @@ target_link_libraries(quillmore-search-screenshots PRIVATE testsupport_desktop)
 add_app_test(tst_quillmore SOURCES app/tst_quillmore.cpp LABEL x11)
 target_compile_definitions(tst_quillmore PRIVATE QUILLMORE_BINARY="$<TARGET_FILE:quillmore>")
 add_dependencies(tst_quillmore quillmore)
+
+# What a screen reader reads of the popup, through the accessibility bus and libatspi.
+add_app_test(tst_accessibility SOURCES app/tst_accessibility.cpp LABEL x11)
+target_compile_definitions(tst_accessibility PRIVATE
+    QUILLMORE_ATSPI_TREE="${CMAKE_CURRENT_SOURCE_DIR}/app/atspi-tree")
+set_property(TEST tst_accessibility APPEND PROPERTY ENVIRONMENT QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
