@@ -14,7 +14,8 @@
 #include <QPalette>
 #include <QRect>
 
-#include <cstdio>
+#include <array>
+#include <charconv>
 
 CoinRow::CoinRow(const Coin &coin, const PriceSources &sources, bool showSparkline, bool dark)
     : m_symbol(coin.symbol.value_or(QString()).toUpper())
@@ -55,9 +56,12 @@ CoinRow::Change CoinRow::changeFor(float percentage, bool dark) {
 }
 
 QString CoinRow::changeText(float percentage) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", double(percentage));
-    return QString::fromLatin1(buffer) + QLatin1Char('%');
+    // printf's "%.2f" as the C locale writes it: snprintf would follow the C library's numeric
+    // locale, which the application takes from the environment (a comma in German).
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                      double(percentage), std::chars_format::fixed, 2);
+    return QString::fromLatin1(buffer.data(), result.ptr - buffer.data()) + QLatin1Char('%');
 }
 
 bool CoinRow::isDark(const QPalette &palette) {

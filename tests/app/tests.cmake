@@ -5,6 +5,8 @@ add_app_test(tst_appdelegate SOURCES app/tst_appdelegate.cpp LABEL gui)
 add_app_test(tst_productionservices SOURCES app/tst_productionservices.cpp LABEL gui)
 add_app_test(tst_panelitem SOURCES app/tst_panelitem.cpp LABEL dbus)
 add_app_test(tst_shareactions SOURCES app/tst_shareactions.cpp LABEL dbus)
+target_compile_definitions(tst_shareactions PRIVATE
+    QUILLMORE_TEST_BUS_SERVICES="${QUILLMORE_TEST_BUS_SERVICES}")
 add_app_test(tst_x11desktop SOURCES app/tst_x11desktop.cpp LABEL x11)
 
 # Not a test: fake market data for running the program by hand (see the README).

@@ -77,7 +77,7 @@ class TestAppDelegate : public QObject {
 
     // A data center on the fake service, and a delegate over it with fakes for the desktop.
     // Without polling, nothing redraws the title but what the test asks for.
-    void launch(bool online = true, bool polling = true) {
+    void launch(bool online = true, bool polling = false) {
         m_market->setProbeOnline(online);
         DataCenter::Services dc = m_market->dataCenterServices(&m_network);
         dc.pollOnTimer = polling;
@@ -194,7 +194,8 @@ private Q_SLOTS:
 
     void offlineTitleStaysUntilTheNextPublication() {
         m_market->setMarkets(markets(), 503);
-        launch(false);
+        // Coming back online starts the poll timer, whose first tick asks for the markets.
+        launch(false, true);
         QTRY_COMPARE(item()->title(), StatusBarTitle::offlineTitle());
         QVERIFY(!item()->image().has_value());
         QCOMPARE(item()->length(), TextMeasure::titleWidth(StatusBarTitle::offlineTitle()));
@@ -303,7 +304,7 @@ private Q_SLOTS:
     void reanchorsAWiderTitle() {
         // Counts redraws: a poll's redraw, computed against the same old length, would anchor
         // once more.
-        launch(true, false);
+        launch();
         QTRY_COMPARE(item()->title(), QStringLiteral("BTC $64,000.50"));
         m_width = 100;
         m_delegate->refreshStatusBar();

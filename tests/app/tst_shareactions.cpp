@@ -6,6 +6,11 @@
 #include "platform/dbus/DesktopNotifications.h"
 
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -80,6 +85,22 @@ private Q_SLOTS:
         QCOMPARE(shown.body, QStringLiteral("https://quillmore.example/ copied in pasteboard! "
                                             "Thanks for sharing! 🤟"));
         QVERIFY(shown.hints.contains(QStringLiteral("sound-name")));
+    }
+
+    // The tests' bus starts no service installed on the machine: a desktop's notification daemon
+    // would take the next test's call and answer after its start-up, or never.
+    void testBusStartsOnlyTheTestsServices() {
+        const QDBusReply<QStringList> names =
+            QDBusConnection::sessionBus().interface()->activatableServiceNames();
+        QVERIFY(names.isValid());
+        QStringList expected{QStringLiteral("org.freedesktop.DBus")};
+        const QDir provided(QStringLiteral(QUILLMORE_TEST_BUS_SERVICES));
+        for (const QFileInfo &file : provided.entryInfoList({QStringLiteral("*.service")}))
+            expected << file.completeBaseName();
+        QStringList found = names.value();
+        found.sort();
+        expected.sort();
+        QCOMPARE(found, expected);
     }
 
     void withoutNotificationServiceOneLogLine() {

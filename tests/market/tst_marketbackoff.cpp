@@ -42,8 +42,9 @@ class TestMarketBackoff : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<DataCenter> makeDataCenter() {
+    std::unique_ptr<DataCenter> makeDataCenter(bool pollOnTimer = false) {
         DataCenter::Services services = m_service->dataCenterServices(&m_network);
+        services.pollOnTimer = pollOnTimer;
         services.clock = m_clock.get();
         services.wallClock = [] { return wallNow; };
         return std::make_unique<DataCenter>(services);
@@ -123,7 +124,7 @@ private Q_SLOTS:
         answerTooMany(QByteArray("2"));
         // Offline at first, so that the creation's request is the only one under way.
         m_service->setProbeOnline(false);
-        auto dc = makeDataCenter();
+        auto dc = makeDataCenter(true);
         QTRY_VERIFY(m_log->contains(tooManyLine(2)));
         QTRY_VERIFY(dc->connectivity()->hasReported());
         QCOMPARE(m_service->marketsRequestCount(), 1);

@@ -109,5 +109,8 @@ DataCenter::Services FakeMarketService::dataCenterServices(QNetworkAccessManager
     services.fetchRates = [](RatesCompletion) {};
     // The debouncer's own test checks the waiting; here it only has to come after the typing.
     services.searchDelay = std::chrono::milliseconds(20);
+    // A poll's answer would land between a test's steps whenever the machine is slow: only a test
+    // of the polling turns the timer on.
+    services.pollOnTimer = false;
     return services;
 }

@@ -86,7 +86,8 @@ public:
 
     void setProbeOnline(bool online);
     void setMarkets(const QByteArray &body, int status = 200);
-    // Services for a data center on this fake, with the live feeds and rates left out.
+    // Services for a data center on this fake, with the live feeds, rates and the poll timer left
+    // out.
     DataCenter::Services dataCenterServices(QNetworkAccessManager *network) const;
 
     int marketsRequestCount() const { return requestCount(marketsPath); }

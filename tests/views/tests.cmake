@@ -8,3 +8,6 @@ add_app_test(tst_socialbutton SOURCES views/tst_socialbutton.cpp LABEL unit)
 add_app_test(tst_abouttokenview SOURCES views/tst_abouttokenview.cpp LABEL unit)
 add_app_test(tst_coindetailwindow SOURCES views/tst_coindetailwindow.cpp LABEL unit)
 add_app_test(tst_searchmode SOURCES views/tst_searchmode.cpp LABEL unit)
+# Every number text under locales that write numbers unlike the C locale.
+add_app_test(tst_localenumbers SOURCES views/tst_localenumbers.cpp LABEL unit)
+add_locale_test_environment(tst_localenumbers)
