@@ -114,6 +114,10 @@ public:
     QLineEdit *searchField() const { return m_searchField; }
     QWidget *searchBar() const { return m_searchBar; }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildHeader();
     void updateHeader();

@@ -23,11 +23,11 @@ constexpr int frameWidth = 1;
 
 // Takes the pointer for the window when no other program holds it. Qt reports its own pointer grab
 // as taken even when another program holds the pointer; the X server's answer to a plain grab
-// says. Qt's grab then takes it over (both are ours). Off X11 there is nothing to ask.
+// says. Qt's grab then takes it over (both are ours).
 bool takePointer(const QWindow *window) {
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
-        return true;
+        return false;
     xcb_connection_t *connection = x11->connection();
     const auto mask = quint16(XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                               XCB_EVENT_MASK_POINTER_MOTION);
@@ -156,7 +156,9 @@ void PopoverWindow::performClose() {
 }
 
 void PopoverWindow::holdInput() {
-    if (m_behavior != Behavior::Transient || !isVisible())
+    // Grabs are an X11 matter; elsewhere the popup closes when the program loses the focus.
+    if (m_behavior != Behavior::Transient || !isVisible() ||
+        !qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         return;
     m_grabRetrying.start();
     retryGrab();
