@@ -1,5 +1,6 @@
 #include "settings_panes/SettingsContainer.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -30,6 +31,18 @@ void SettingsContainer::addSection(const QString &title, QWidget *content, bool 
         const QMargins margins = layout->contentsMargins();
         label->setContentsMargins(0, margins.top(), 0, 0);
         label->setFixedHeight(margins.top() + layout->itemAt(0)->sizeHint().height());
+    }
+    // A screen reader reads a choice box by its value ("EUR"), with the label it is labelled by:
+    // the section's title, as a label beside the box (its own title is in another column).
+    if (auto *choice = content->findChild<QComboBox *>();
+        choice && choice->accessibleName().isEmpty()) {
+        QString name = title.trimmed();
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        choice->setAccessibleName(name);
+        auto *buddy = new QLabel(name, choice->parentWidget());
+        buddy->setBuddy(choice);
+        buddy->hide();
     }
     m_grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignTop);
     m_grid->addWidget(content, row, 1, Qt::AlignTop);

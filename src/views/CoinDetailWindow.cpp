@@ -3,6 +3,7 @@
 #include "market/DataCenter.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Log.h"
+#include "platform/desktop/CloseKeys.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -99,6 +100,7 @@ void CoinDetailWindow::createWindow() {
     m_window = window;
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    CloseKeys::install(window);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     // The content keeps its own width (800 with a detail); a smaller window scrolls.
