@@ -93,8 +93,10 @@ private Q_SLOTS:
         QCOMPARE(property("XAyatanaLabel").toString(), QStringLiteral("BTC $64,000.50"));
         QCOMPARE(property("XAyatanaLabelGuide").toString(), QStringLiteral("BTC $64,000.50"));
         QTRY_VERIFY(toolTips.count() >= 1);
+        // The prices are the tool tip's title (some panels show only that), the name its text.
         const SniToolTip tip = qdbus_cast<SniToolTip>(property("ToolTip"));
-        QCOMPARE(tip.description, QStringLiteral("BTC $64,000.50"));
+        QCOMPARE(tip.title, QStringLiteral("BTC $64,000.50"));
+        QCOMPARE(tip.description, QStringLiteral("Quillmore"));
 
         m_item->setTitle("ETH $1.00");
         QTRY_COMPARE(labels.count(), 2);

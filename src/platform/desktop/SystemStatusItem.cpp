@@ -134,7 +134,7 @@ QString SystemStatusItem::writeIconFile() const {
 void SystemStatusItem::update() {
     if (m_item->label() != title()) {
         m_item->setLabel(title());
-        m_item->setToolTipDescription(title());
+        m_item->setToolTipTitle(title());
     }
     if (m_tray)
         m_tray->setToolTip(title());
