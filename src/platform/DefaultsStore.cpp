@@ -1,12 +1,12 @@
 #include "platform/DefaultsStore.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -22,6 +22,7 @@ QHash<QString, DefaultsStore *> &suites() {
 DefaultsStore::DefaultsStore(QString filePath, QObject *parent)
     : QObject(parent)
     , m_filePath(std::move(filePath)) {
+    AtomicFile::removeLeftovers(m_filePath);
     load();
 }
 
@@ -48,6 +49,9 @@ void DefaultsStore::load() {
 }
 
 void DefaultsStore::reloadIfChanged() {
+    // Values a failed write could not store yet are newer than the file.
+    if (m_writeOwed)
+        return;
     const QFileInfo info(m_filePath);
     const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
     const qint64 size = info.exists() ? info.size() : -1;
@@ -57,13 +61,17 @@ void DefaultsStore::reloadIfChanged() {
 
 void DefaultsStore::save() {
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    const QByteArray bytes = m_file.toBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Log::plain(QStringLiteral("Settings file %1 could not be written: %2")
-                       .arg(m_filePath, file.errorString()));
+    const AtomicFile::Result result = AtomicFile::write(m_filePath, m_file.toBytes());
+    if (!result.ok) {
+        // The values stay in memory and go out with the next change; the old file stays whole.
+        if (!m_writeOwed) {
+            Log::plain(QStringLiteral("Settings file %1 could not be written: %2")
+                           .arg(m_filePath, result.error));
+        }
+        m_writeOwed = true;
         return;
     }
+    m_writeOwed = false;
     const QFileInfo info(m_filePath);
     m_seenModified = info.lastModified();
     m_seenSize = info.size();
@@ -129,6 +137,25 @@ void DefaultsStore::setValue(const QString &key, const QVariant &value) {
     Q_EMIT changed(key);
 }
 
+void DefaultsStore::setValues(const QVariantMap &values) {
+    reloadIfChanged();
+    bool write = false;
+    QStringList changedKeys;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!it.value().isValid() || m_file.value(it.key()) == it.value())
+            continue;
+        // The registered default made stored is kept, but it changes nothing anyone sees.
+        if (value(it.key()) != it.value())
+            changedKeys.append(it.key());
+        m_file.setValue(it.key(), it.value());
+        write = true;
+    }
+    if (write)
+        save();
+    for (const QString &key : std::as_const(changedKeys))
+        Q_EMIT changed(key);
+}
+
 void DefaultsStore::remove(const QString &key) {
     reloadIfChanged();
     m_file.remove(key);
@@ -142,6 +169,7 @@ void DefaultsStore::clear() {
     reloadIfChanged();
     const QStringList keys = m_file.keys();
     m_file.clear();
+    m_writeOwed = false;
     QFile::remove(m_filePath);
     m_seenModified = QDateTime();
     m_seenSize = -1;
@@ -156,4 +184,18 @@ void DefaultsStore::registerDefaults(const QVariantMap &defaults) {
 
 QVariant DefaultsStore::registeredDefault(const QString &key) const {
     return m_registered.value(key);
+}
+
+void DefaultsStore::registerType(const QString &key, QMetaType::Type type) {
+    m_registeredTypes.insert(key, type);
+}
+
+std::optional<QMetaType::Type> DefaultsStore::registeredType(const QString &key) const {
+    const auto explicitType = m_registeredTypes.constFind(key);
+    if (explicitType != m_registeredTypes.constEnd())
+        return *explicitType;
+    const QVariant fallback = m_registered.value(key);
+    if (fallback.isValid())
+        return QMetaType::Type(fallback.typeId());
+    return std::nullopt;
 }

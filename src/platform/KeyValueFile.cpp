@@ -1,5 +1,6 @@
 #include "platform/KeyValueFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -7,17 +8,22 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 #include <QStandardPaths>
 
-KeyValueFile::KeyValueFile(QString path, QObject *parent)
+KeyValueFile::KeyValueFile(QString path, QObject *parent, const Clock *clock)
     : QObject(parent)
-    , m_path(std::move(path)) {
+    , m_path(std::move(path))
+    , m_clock(clock) {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
+    AtomicFile::removeLeftovers(m_path);
+    m_pace.setSingleShot(true);
+    connect(&m_pace, &QTimer::timeout, this, &KeyValueFile::raisePending);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &KeyValueFile::onWatcherNotice);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this,
             &KeyValueFile::onWatcherNotice);
     readFile();
+    // What the file held before we started is no change.
+    m_unannounced = false;
     arm();
 }
 
@@ -28,46 +34,110 @@ QString KeyValueFile::cloudSettingsPath() {
            QStringLiteral("/Quillmore/cloud-settings.json");
 }
 
+void KeyValueFile::refuse(Refusal refusal) {
+    if (m_refusal == refusal)
+        return;
+    m_refusal = refusal;
+    if (refusal == Refusal::NotAnObject) {
+        Log::plain(QStringLiteral("%1 is not a JSON object; it is left as it is until it "
+                                  "is one again")
+                       .arg(m_path));
+    } else {
+        Log::plain(QStringLiteral("%1 is over 1 MB or 1024 keys; it is left as it is until it "
+                                  "is within them again")
+                       .arg(m_path));
+    }
+}
+
 KeyValueFile::Reading KeyValueFile::readFile() {
     QFile file(m_path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
+        // Not read at all when too big: only its size is looked at.
+        if (file.size() > maximumBytes) {
+            m_lastBytes.clear();
+            refuse(Refusal::OverLimits);
+            return Reading::Unusable;
+        }
+        bytes = file.read(maximumBytes + 1);
+        if (bytes.size() > maximumBytes) {
+            m_lastBytes.clear();
+            refuse(Refusal::OverLimits);
+            return Reading::Unusable;
+        }
     } else if (file.exists()) {
         // Unreadable for now (permissions, a sync client holding it): try at the next notice.
         return Reading::Unchanged;
     }
-    if (bytes == m_lastBytes && (!m_unreadable || bytes.isEmpty()))
+    if (bytes == m_lastBytes && (m_refusal == Refusal::None || bytes.isEmpty()))
         return Reading::Unchanged;
     m_lastBytes = bytes;
     if (bytes.isEmpty() && !file.exists()) {
         // Gone: the next write makes it again from what we hold.
-        m_unreadable = false;
+        m_refusal = Refusal::None;
         return Reading::Unchanged;
     }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        if (!m_unreadable) {
-            Log::plain(QStringLiteral("%1 is not a JSON object; it is left as it is until it "
-                                      "is one again")
-                           .arg(m_path));
-        }
-        m_unreadable = true;
-        return Reading::Unreadable;
+        refuse(Refusal::NotAnObject);
+        return Reading::Unusable;
     }
-    m_unreadable = false;
+    if (document.object().size() > maximumKeys) {
+        refuse(Refusal::OverLimits);
+        return Reading::Unusable;
+    }
+    m_refusal = Refusal::None;
     if (document.object() == m_values)
         return Reading::Unchanged;
     m_values = document.object();
+    m_unannounced = true;
     return Reading::Changed;
 }
 
 void KeyValueFile::onWatcherNotice() {
-    const Reading reading = readFile();
     arm();
-    if (reading == Reading::Changed)
-        Q_EMIT changedExternally();
+    m_noticePending = true;
+    schedulePending();
+}
+
+void KeyValueFile::schedulePending() {
+    if (m_pace.isActive())
+        return;
+    std::chrono::milliseconds wait{0};
+    if (m_lastRaised) {
+        const auto since =
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_clock->now() - *m_lastRaised);
+        if (since < externalChangePace)
+            wait = externalChangePace - since;
+    }
+    m_pace.start(wait);
+}
+
+void KeyValueFile::raisePending() {
+    if (m_lastRaised && m_clock->now() - *m_lastRaised < externalChangePace) {
+        schedulePending();
+        return;
+    }
+    if (m_noticePending) {
+        m_noticePending = false;
+        readFile();
+        arm();
+    }
+    if (!m_unannounced)
+        return;
+    m_unannounced = false;
+    m_lastRaised = m_clock->now();
+    Q_EMIT changedExternally();
+}
+
+bool KeyValueFile::takeExternalChange() {
+    m_noticePending = false;
+    readFile();
+    arm();
+    const bool change = m_unannounced;
+    m_unannounced = false;
+    return change;
 }
 
 void KeyValueFile::arm() {
@@ -79,24 +149,34 @@ void KeyValueFile::arm() {
 }
 
 bool KeyValueFile::setValues(const QJsonObject &changes) {
-    // What another process wrote since we last looked is the base, never lost under our copy.
+    // What another process wrote since we last looked is the base, never lost under our copy; it
+    // is announced at the pace of the others.
     if (readFile() == Reading::Changed)
-        QMetaObject::invokeMethod(this, &KeyValueFile::changedExternally, Qt::QueuedConnection);
-    if (m_unreadable)
+        schedulePending();
+    if (m_refusal != Refusal::None)
         return false;
 
     QJsonObject merged = m_values;
     for (auto it = changes.begin(); it != changes.end(); ++it)
         merged.insert(it.key(), it.value());
-    if (merged == m_values && QFile::exists(m_path))
+    if (merged == m_values && !m_writeOwed && QFile::exists(m_path))
         return true;
 
     const QByteArray bytes = QJsonDocument(merged).toJson(QJsonDocument::Indented);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        Log::plain(QStringLiteral("Could not write %1: %2").arg(m_path, file.errorString()));
+    const bool withinLimits = merged.size() <= maximumKeys && bytes.size() <= maximumBytes;
+    const AtomicFile::Result result =
+        withinLimits ? AtomicFile::write(m_path, bytes)
+                     : AtomicFile::Result{false, QStringLiteral("over 1 MB or 1024 keys")};
+    if (!result.ok) {
+        // Kept in memory and made again at the next change; logged once until a write succeeds.
+        if (withinLimits)
+            m_values = merged;
+        if (!m_writeOwed)
+            Log::plain(QStringLiteral("Could not write %1: %2").arg(m_path, result.error));
+        m_writeOwed = true;
         return false;
     }
+    m_writeOwed = false;
     m_values = merged;
     m_lastBytes = bytes;
     arm();

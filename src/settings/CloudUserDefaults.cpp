@@ -4,6 +4,7 @@
 #include "platform/KeyValueFile.h"
 #include "platform/Log.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QStringList>
@@ -37,8 +38,8 @@ std::optional<QJsonValue> toJson(const QVariant &value) {
 
 enum class Kind { Boolean, Integer, Number, Text, TextList, Other };
 
-Kind kindOf(const QVariant &value) {
-    switch (value.typeId()) {
+Kind kindOf(int typeId) {
+    switch (typeId) {
     case QMetaType::Bool:
         return Kind::Boolean;
     case QMetaType::Int:
@@ -59,9 +60,9 @@ Kind kindOf(const QVariant &value) {
 }
 
 // A value of the file as the local store holds it; nothing when the store cannot hold it, or
-// when the key already holds a value of another kind there (a setting read with a wrong type
-// would fall back to its default).
-std::optional<QVariant> toLocal(const QJsonValue &value, const QVariant &current) {
+// when the key takes another kind there: the type the store registers for it, else the kind of
+// the value it holds (a setting read with a wrong type would fall back to its default).
+std::optional<QVariant> toLocal(const QJsonValue &value, std::optional<int> wantedType) {
     std::optional<QVariant> local;
     if (value.isBool()) {
         local = QVariant(value.toBool());
@@ -83,10 +84,10 @@ std::optional<QVariant> toLocal(const QJsonValue &value, const QVariant &current
         }
         local = QVariant(list);
     }
-    if (!local || !current.isValid())
+    if (!local || !wantedType)
         return local;
-    const Kind want = kindOf(current);
-    const Kind have = kindOf(*local);
+    const Kind want = kindOf(*wantedType);
+    const Kind have = kindOf(local->typeId());
     if (want == have)
         return local;
     if (want == Kind::Number && have == Kind::Integer)
@@ -115,12 +116,21 @@ void CloudUserDefaults::start(const QString &prefix) {
     m_prefix = prefix;
     connect(m_cloud, &KeyValueFile::changedExternally, this,
             &CloudUserDefaults::notificationFromCloud);
+    // A file changed elsewhere while we were not running is a change from elsewhere too: taken
+    // in now, before any local change could copy older values over it.
+    const QFileInfo cloudFile(m_cloud->path());
+    const QFileInfo localFile(m_local->filePath());
+    if (cloudFile.exists() && m_cloud->isReadable() &&
+        (!localFile.exists() || cloudFile.lastModified() > localFile.lastModified()))
+        copyFromCloud({});
     observeLocal();
 }
 
 void CloudUserDefaults::observeLocal() {
-    m_localObserver =
-        connect(m_local, &DefaultsStore::changed, this, &CloudUserDefaults::notifyCloud);
+    m_localObserver = connect(m_local, &DefaultsStore::changed, this, [this](const QString &key) {
+        m_localChanges.insert(key);
+        notifyCloud();
+    });
 }
 
 bool CloudUserDefaults::matches(const QString &key) const {
@@ -128,26 +138,43 @@ bool CloudUserDefaults::matches(const QString &key) const {
 }
 
 void CloudUserDefaults::notificationFromCloud() {
+    copyFromCloud({});
+}
+
+void CloudUserDefaults::copyFromCloud(const QSet<QString> &newerHere) {
     const QJsonObject cloud = m_cloud->values();
-    // Our own writes below must not start a copy back to the file.
-    disconnect(m_localObserver);
+    QVariantMap copies;
     for (auto it = cloud.begin(); it != cloud.end(); ++it) {
-        if (!matches(it.key()))
+        if (!matches(it.key()) || newerHere.contains(it.key()))
             continue;
-        const std::optional<QVariant> value = toLocal(it.value(), m_local->value(it.key()));
+        std::optional<int> wanted;
+        if (const std::optional<QMetaType::Type> type = m_local->registeredType(it.key()))
+            wanted = int(*type);
+        else if (const QVariant current = m_local->value(it.key()); current.isValid())
+            wanted = current.typeId();
+        const std::optional<QVariant> value = toLocal(it.value(), wanted);
         if (!value) {
             Log::plain(QStringLiteral("Synced setting %1 has a value the settings cannot hold; "
                                       "not copied")
                            .arg(it.key()));
             continue;
         }
-        m_local->setValue(it.key(), *value);
+        copies.insert(it.key(), *value);
     }
+    // Our own writes must not start a copy back to the file. One write for the whole copy; keys
+    // that already hold the value are no change.
+    disconnect(m_localObserver);
+    m_local->setValues(copies);
     observeLocal();
     Q_EMIT notificationPosted(cloudSyncNotification, cloud);
 }
 
 void CloudUserDefaults::notifyCloud() {
+    // A change from elsewhere that is already in the file comes in first, so that no value goes
+    // back to an older one; the keys changed here since the last copy are the newer ones.
+    if (m_cloud->takeExternalChange())
+        copyFromCloud(m_localChanges);
+
     // Every key the store can see, the registered defaults included.
     QVariantMap local = m_local->registeredDefaults();
     const QVariantMap stored = m_local->storedValues();
@@ -171,5 +198,6 @@ void CloudUserDefaults::notifyCloud() {
         }
         changes.insert(it.key(), *value);
     }
-    m_cloud->setValues(changes);
+    if (m_cloud->setValues(changes))
+        m_localChanges.clear();
 }

@@ -17,7 +17,9 @@ class KeyValueFile;
 // change copies all local keys that begin with the prefix to the file, and every change of the
 // file made elsewhere copies all its keys with the prefix into the local store. Neither side
 // removes keys. Values keep their types (truth values, integers, numbers, texts, lists of texts);
-// a value the other side cannot hold is skipped with a log line.
+// a value the other side cannot hold, or of another type than the local store registers for the
+// key, is skipped with a log line. A value never goes back to an older one: a change from
+// elsewhere that is already in the file is taken in before a local change is copied out.
 class CloudUserDefaults final : public QObject {
     Q_OBJECT
 
@@ -48,6 +50,8 @@ Q_SIGNALS:
 private:
     void observeLocal();
     bool matches(const QString &key) const;
+    // Copies the file's keys in, except those changed here since the last copy out.
+    void copyFromCloud(const QSet<QString> &newerHere);
 
     DefaultsStore *m_local;
     KeyValueFile *m_cloud;
@@ -55,4 +59,5 @@ private:
     std::optional<QString> m_prefix;
     QMetaObject::Connection m_localObserver;
     QSet<QString> m_reportedKeys;
+    QSet<QString> m_localChanges;
 };

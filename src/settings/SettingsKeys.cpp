@@ -62,6 +62,13 @@ void registerAll() {
     fiatCurrency();
     favoriteCoins();
     statusbarIds();
+    // Keys other parts of the program keep as texts without a default (the recorded shortcuts,
+    // the detail window's frame): a value of another type from the synced file is not taken.
+    DefaultsStore *store = DefaultsStore::standard();
+    for (const QString &key :
+         {QStringLiteral("shortcut_") + ShortcutName::togglePopover,
+          QStringLiteral("shortcut_") + ShortcutName::jumpTrade, QStringLiteral("About Token")})
+        store->registerType(key, QMetaType::QString);
 }
 
 } // namespace SettingsKeys

@@ -14,8 +14,10 @@
 #include <QPalette>
 #include <QRect>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 CoinRow::CoinRow(const Coin &coin, const PriceSources &sources, bool showSparkline, bool dark)
     : m_symbol(coin.symbol.value_or(QString()).toUpper())
@@ -66,6 +68,32 @@ QString CoinRow::changeText(float percentage) {
 
 bool CoinRow::isDark(const QPalette &palette) {
     return palette.color(QPalette::Window).lightness() < 128;
+}
+
+double CoinRow::contrastRatio(const QColor &a, const QColor &b) {
+    // Relative luminance of sRGB colours.
+    const auto luminance = [](const QColor &color) {
+        const auto channel = [](double value) {
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+               0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor CoinRow::changeColorOnHighlight(const QColor &color, const QPalette &palette) {
+    // What normal-sized text needs to be read easily.
+    constexpr double readable = 4.5;
+    const QColor highlight = palette.color(QPalette::Highlight);
+    if (contrastRatio(color, highlight) >= readable)
+        return color;
+    const QColor highlighted = palette.color(QPalette::HighlightedText);
+    const QColor text = palette.color(QPalette::Text);
+    return contrastRatio(highlighted, highlight) >= contrastRatio(text, highlight) ? highlighted
+                                                                                   : text;
 }
 
 QString CoinRow::accessibleName() const {
@@ -119,8 +147,13 @@ void paintChange(QPainter *painter, const CoinRow::Change &change, const QFont &
 } // namespace
 
 void CoinRow::paint(QPainter *painter, const QRect &rect, const QPalette &palette,
-                    const QFont &font, const QPixmap &logo) const {
+                    const QFont &font, const QPixmap &logo, bool selected) const {
     painter->save();
+    // On the highlight the change keeps its colour only where that stays readable; the triangle
+    // still tells a rise from a fall.
+    std::optional<Change> change = m_change;
+    if (change && selected)
+        change->color = changeColorOnHighlight(change->color, palette);
     const QRect content = rect.adjusted(sideMargin, verticalPadding, -sideMargin, -verticalPadding);
     const int centreY = content.center().y();
 
@@ -178,14 +211,14 @@ void CoinRow::paint(QPainter *painter, const QRect &rect, const QPalette &palett
         painter->drawText(QRect(priceArea.left(), top, priceArea.width(), lineHeight),
                           Qt::AlignRight | Qt::AlignVCenter,
                           priceMetrics.elidedText(*m_priceText, Qt::ElideLeft, priceArea.width()));
-        if (m_change)
-            paintChange(painter, *m_change, font, priceArea.right() + 1,
+        if (change)
+            paintChange(painter, *change, font, priceArea.right() + 1,
                         top + lineHeight + metrics.height() / 2);
     } else {
         int right = priceArea.right() + 1;
-        if (m_change) {
-            paintChange(painter, *m_change, font, right, centreY);
-            right -= changeWidth(*m_change, metrics) + spacing;
+        if (change) {
+            paintChange(painter, *change, font, right, centreY);
+            right -= changeWidth(*change, metrics) + spacing;
         }
         const QRect priceRect(priceArea.left(), priceArea.top(), right - priceArea.left(),
                               priceArea.height());

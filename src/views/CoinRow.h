@@ -55,6 +55,11 @@ public:
     static QString changeText(float percentage);
     // A dark window colour means the dark appearance.
     static bool isDark(const QPalette &palette);
+    // The contrast ratio of two colours, from 1 (equal) to 21 (black and white).
+    static double contrastRatio(const QColor &a, const QColor &b);
+    // The change colour as a selected row draws it: kept where it reads well on the highlight,
+    // else the palette's text colour that reads best there.
+    static QColor changeColorOnHighlight(const QColor &color, const QPalette &palette);
     static int height() { return rowHeight + 2 * verticalPadding; }
 
     const QString &symbol() const { return m_symbol; }
@@ -71,7 +76,7 @@ public:
     QString accessibleName() const;
 
     void paint(QPainter *painter, const QRect &rect, const QPalette &palette, const QFont &font,
-               const QPixmap &logo) const;
+               const QPixmap &logo, bool selected = false) const;
 
 private:
     QString m_symbol;

@@ -45,7 +45,8 @@ void CoinRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         logo = m_images->circleImage(row.image(), {CoinRow::logoSize, CoinRow::logoSize}, ratio);
     }
-    row.paint(painter, option.rect, option.palette, option.font, logo);
+    row.paint(painter, option.rect, option.palette, option.font, logo,
+              option.state.testFlag(QStyle::State_Selected));
 }
 
 QSize CoinRowDelegate::sizeHint(const QStyleOptionViewItem &option,

@@ -42,6 +42,10 @@ constexpr int transitionMs = 200;
 QIcon namedIcon(const QString &name) {
     return NamedImages::image(name).value_or(QIcon());
 }
+
+QIcon namedIcon(const QString &name, const QColor &color) {
+    return NamedImages::image(name, color, {iconPixels, iconPixels}).value_or(QIcon());
+}
 } // namespace
 
 PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
@@ -53,9 +57,9 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     , m_context(std::move(context)) {
     setMinimumSize(contentWidth, contentHeight);
 
+    // Header, banner and list stand with the layout's default spacing between them.
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
 
     auto *header = new QWidget(this);
     layout->addWidget(header);
@@ -81,7 +85,6 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     connect(m_moreMenu, &QMenu::aboutToShow, this, &PopoverView::rebuildMoreMenu);
     m_moreButton = new QToolButton(header);
     m_moreButton->setAutoRaise(true);
-    m_moreButton->setIcon(namedIcon(QStringLiteral("ellipsis")));
     m_moreButton->setIconSize({iconPixels, iconPixels});
     m_moreButton->setMaximumWidth(moreButtonMaxWidth);
     m_moreButton->setPopupMode(QToolButton::InstantPopup);
@@ -110,7 +113,6 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_banner->setMinimumHeight(0);
     m_banner->setMaximumHeight(0);
     m_banner->hide();
-    layout->addSpacing(0);
     layout->addWidget(m_banner);
 
     m_lists = new QStackedWidget(this);
@@ -154,10 +156,24 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     if (m_settings)
         m_headerRefresh->watch(m_settings, &TickerSettings::objectWillChange);
 
-    updateHeader();
+    makeHeaderIcons();
 }
 
 PopoverView::~PopoverView() = default;
+
+void PopoverView::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_moreButton)
+        makeHeaderIcons();
+}
+
+void PopoverView::makeHeaderIcons() {
+    const QColor color = palette().color(QPalette::WindowText);
+    m_plusIcon = namedIcon(QStringLiteral("plus"), color);
+    m_backIcon = namedIcon(QStringLiteral("arrow.uturn.backward"), color);
+    m_moreButton->setIcon(namedIcon(QStringLiteral("ellipsis"), color));
+    updateHeader();
+}
 
 QString PopoverView::offlineMessage() {
     // Shown as written: not looked up for translation.
@@ -170,8 +186,9 @@ QString PopoverView::searchPlaceholder(qsizetype catalogueSize) {
 }
 
 void PopoverView::updateHeader() {
-    m_searchButton->setIcon(
-        namedIcon(m_showSearch ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("plus")));
+    const QIcon &icon = m_showSearch ? m_backIcon : m_plusIcon;
+    if (m_searchButton->icon().cacheKey() != icon.cacheKey())
+        m_searchButton->setIcon(icon);
     m_searchButton->setAccessibleName(m_showSearch ? tr("Back") : tr("Search"));
     m_title->setVisible(!m_showSearch);
     m_moreButton->setVisible(!m_showSearch);

@@ -3,6 +3,7 @@
 #include "market/Coin.h"
 #include "platform/Cancellable.h"
 
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QUrl>
@@ -115,11 +116,15 @@ public:
     QWidget *searchBar() const { return m_searchBar; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void buildHeader();
+    // The header's images in the palette's text colour: made once, and again when the palette
+    // changes, never per data change.
+    void makeHeaderIcons();
     void updateHeader();
     void rebuildMoreMenu();
     void setBannerShown(bool shown);
@@ -134,6 +139,8 @@ private:
     bool m_showSearch = false;
     bool m_bannerShown = false;
 
+    QIcon m_plusIcon;
+    QIcon m_backIcon;
     QToolButton *m_searchButton = nullptr;
     QLabel *m_title = nullptr;
     QToolButton *m_moreButton = nullptr;

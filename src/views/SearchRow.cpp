@@ -3,6 +3,7 @@
 #include "market/DataCenter.h"
 #include "platform/desktop/ImageLoader.h"
 #include "settings/SettingsKeys.h"
+#include "views/CoinRow.h"
 #include "views/PopoverView.h"
 #include "views/SearchResultsModel.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int spacing = 8;
 constexpr int dividerHeight = 1;
-constexpr qreal outlineWidth = 1.5;
+constexpr qreal outlineWidth = CoinRow::outlineWidth;
 constexpr int buttonMargin = 6;
 
 } // namespace
@@ -46,7 +47,9 @@ void SearchRow::repaintList() const {
 }
 
 QSize SearchRow::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const {
-    return {rowWidth, rowHeight + dividerHeight};
+    // No width of its own: a list gives its rows the viewport's width, so that a scroll bar
+    // narrows the rows instead of covering their right end.
+    return {0, rowHeight + dividerHeight};
 }
 
 bool SearchRow::showsAddButton(const QModelIndex &index) const {
@@ -71,7 +74,7 @@ QRect SearchRow::addButtonRect(const QStyleOptionViewItem &option) const {
         QSize(metrics.horizontalAdvance(button.text), metrics.height()), option.widget);
     const int height = std::min(size.height(), rowHeight - 2 * buttonMargin);
     const QRect row(option.rect.topLeft(), QSize(option.rect.width(), rowHeight));
-    return {row.right() - buttonMargin - size.width() + 1, row.center().y() - height / 2 + 1,
+    return {row.right() - CoinRow::sideMargin - size.width() + 1, row.center().y() - height / 2 + 1,
             size.width(), height};
 }
 
@@ -88,13 +91,14 @@ void SearchRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
     if (highlighted)
         painter->fillRect(row, palette.brush(QPalette::Highlight));
 
-    // The outline, stroked inside its 40 x 40 frame.
-    const QRect outlineFrame(row.left(), row.center().y() - outlineSide / 2 + 1, outlineSide,
-                             outlineSide);
+    // The coin row's outline, stroked inside its 40 x 40 frame, with the coin row's inset.
+    const QRect outlineFrame(row.left() + CoinRow::sideMargin,
+                             row.center().y() - outlineSide / 2 + 1, outlineSide, outlineSide);
     const qreal inset = outlineWidth / 2;
-    painter->setPen(QPen(palette.color(QPalette::Disabled, QPalette::WindowText), outlineWidth));
+    painter->setPen(QPen(CoinRow::outlineColor(), outlineWidth));
     painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(QRectF(outlineFrame).adjusted(inset, inset, -inset, -inset), 15, 15);
+    painter->drawRoundedRect(QRectF(outlineFrame).adjusted(inset, inset, -inset, -inset),
+                             CoinRow::outlineRadius - inset, CoinRow::outlineRadius - inset);
 
     if (wrapper.coin) {
         const CoinSearchModel &coin = *wrapper.coin;
@@ -112,7 +116,8 @@ void SearchRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
         // Name over symbol, as stored.
         const bool addButton = showsAddButton(index);
         const int textLeft = outlineFrame.right() + 1 + spacing;
-        const int textRight = addButton ? addButtonRect(option).left() - spacing : row.right();
+        const int textRight =
+            addButton ? addButtonRect(option).left() - spacing : row.right() - CoinRow::sideMargin;
         const QFontMetrics metrics(option.font);
         const int lineHeight = metrics.height();
         const int top = row.center().y() + 1 - lineHeight;

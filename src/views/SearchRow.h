@@ -33,7 +33,6 @@ public:
         std::function<QPixmap(const QUrl &url, const QSize &size)> image;
     };
 
-    static constexpr int rowWidth = 400;
     static constexpr int rowHeight = 40;
     static constexpr int outlineSide = 40;
     static constexpr int thumbnailSide = 28;

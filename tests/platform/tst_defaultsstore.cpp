@@ -1,9 +1,12 @@
+#include "FullDisk.h"
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "platform/DefaultsStore.h"
 #include "settings/SettingsKeys.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -159,6 +162,90 @@ private Q_SLOTS:
         const DefaultsStore reader(path());
         QCOMPARE(reader.storedValue(QStringLiteral("theirs")), QVariant("kept"));
         QCOMPARE(reader.storedValue(QStringLiteral("mine")), QVariant(false));
+    }
+
+    // On a full disk the file used to be replaced by an empty one: every setting gone.
+    void fullDiskKeepsTheFileAndTheValues_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("full tmpfs") << int(FullDisk::Kind::Tmpfs);
+        QTest::newRow("file size limit") << int(FullDisk::Kind::FileSizeLimit);
+    }
+    void fullDiskKeepsTheFileAndTheValues() {
+        QFETCH(int, kind);
+        FullDisk disk(FullDisk::Kind{kind});
+        if (!disk.isReady())
+            QSKIP(qPrintable(QStringLiteral("no full disk to write on: ") + disk.why()));
+        const QString file = QDir(disk.path()).filePath(QStringLiteral("Quillmore.conf"));
+        LogCapture log;
+        DefaultsStore store(file);
+        store.setValue(QStringLiteral("favorite_coins"), QStringList{"bitcoin", "ethereum"});
+        store.setValue(QStringLiteral("fiat_currency"), QStringLiteral("EUR"));
+        const QByteArray before = readFile(file);
+
+        disk.fill();
+        QSignalSpy changes(&store, &DefaultsStore::changed);
+        store.setValue(QStringLiteral("fiat_currency"), QStringLiteral("CHF"));
+        store.setValue(QStringLiteral("show_sparkline"), true);
+        QCOMPARE(readFile(file), before);
+        QCOMPARE(DefaultsStore(file).storedValue(QStringLiteral("favorite_coins")),
+                 QVariant(QStringList{"bitcoin", "ethereum"}));
+        // Held in memory and announced, logged once.
+        QCOMPARE(store.value(QStringLiteral("fiat_currency")), QVariant("CHF"));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY2(log.lines().constFirst().startsWith(
+                     QStringLiteral("Settings file %1 could not be written: ").arg(file)),
+                 qPrintable(log.lines().constFirst()));
+
+        // With room again, the next change writes everything held.
+        disk.free();
+        store.setValue(QStringLiteral("launch_at_login"), false);
+        const DefaultsStore reader(file);
+        QCOMPARE(reader.storedValue(QStringLiteral("fiat_currency")), QVariant("CHF"));
+        QCOMPARE(reader.storedValue(QStringLiteral("show_sparkline")), QVariant(true));
+        QCOMPARE(reader.storedValue(QStringLiteral("favorite_coins")),
+                 QVariant(QStringList{"bitcoin", "ethereum"}));
+        QCOMPARE(reader.storedValue(QStringLiteral("launch_at_login")), QVariant(false));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"Quillmore.conf"});
+    }
+
+    // A write killed half-way leaves its temporary file; the next start removes it, and only it.
+    void temporaryFilesOfAKilledWriteGoAtStart() {
+        writeFile(path(), "fiat_currency=s:EUR\n");
+        const QString ours = path() + QStringLiteral(".quillmore-write-0badf00d");
+        const QString notOurs = path() + QStringLiteral(".backup");
+        writeFile(ours, "fiat_currency=s:CHF\n");
+        writeFile(notOurs, "fiat_currency=s:JPY\n");
+        const DefaultsStore store(path());
+        QVERIFY(!QFile::exists(ours));
+        QVERIFY(QFile::exists(notOurs));
+        QCOMPARE(store.storedValue(QStringLiteral("fiat_currency")), QVariant("EUR"));
+        QFile::remove(notOurs);
+    }
+
+    // Copies from the synced file set many keys at once: one write, and a key that already holds
+    // the value is no change (its observers, such as the poll timer, are not woken).
+    void settingSeveralValuesWritesOnceAndAnnouncesOnlyChanges() {
+        DefaultsStore store(path());
+        store.setValue(QStringLiteral("update_frequency"), qlonglong(5));
+        store.setValue(QStringLiteral("fiat_currency"), QStringLiteral("USD"));
+        const QByteArray before = readFile(path());
+        QSignalSpy changes(&store, &DefaultsStore::changed);
+        store.setValues({{QStringLiteral("update_frequency"), qlonglong(5)},
+                         {QStringLiteral("fiat_currency"), QStringLiteral("USD")}});
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(readFile(path()), before);
+
+        store.setValues({{QStringLiteral("update_frequency"), qlonglong(5)},
+                         {QStringLiteral("fiat_currency"), QStringLiteral("EUR")},
+                         {QStringLiteral("show_sparkline"), true}});
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.at(0).at(0).toString(), QStringLiteral("fiat_currency"));
+        QCOMPARE(changes.at(1).at(0).toString(), QStringLiteral("show_sparkline"));
+        const DefaultsStore reader(path());
+        QCOMPARE(reader.storedValue(QStringLiteral("fiat_currency")), QVariant("EUR"));
+        QCOMPARE(reader.storedValue(QStringLiteral("show_sparkline")), QVariant(true));
     }
 };
 

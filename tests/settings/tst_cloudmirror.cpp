@@ -1,14 +1,22 @@
+#include "FakeHttpService.h"
+#include "FullDisk.h"
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "TestEnvironment.h"
+#include "market/DataCenter.h"
+#include "platform/ConnectivityMonitor.h"
 #include "platform/DefaultsStore.h"
 #include "platform/KeyValueFile.h"
 #include "settings/CloudUserDefaults.h"
+#include "settings/SettingsKeys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -59,8 +67,22 @@ private:
         QCOMPARE(writer.exitCode(), 0);
     }
 
-    void startMirror(const QString &prefix) {
-        m_mirror = std::make_unique<CloudUserDefaults>(m_local.get(), m_cloud.get());
+    // The file paced by the test's clock, which stands still until moved.
+    void useManualClock() {
+        m_cloud = std::make_unique<KeyValueFile>(m_cloudPath, nullptr, &m_clock);
+    }
+
+    // replaceFromOutside(), then waits until the event loop has seen the change.
+    void replaceAndLetItBeSeen(const QByteArray &content) {
+        QFileSystemWatcher watcher({QFileInfo(m_cloudPath).absolutePath()});
+        QSignalSpy seen(&watcher, &QFileSystemWatcher::directoryChanged);
+        replaceFromOutside(content);
+        QTRY_VERIFY(!seen.isEmpty());
+    }
+
+    void startMirror(const QString &prefix, DefaultsStore *local = nullptr) {
+        m_mirror =
+            std::make_unique<CloudUserDefaults>(local ? local : m_local.get(), m_cloud.get());
         m_posted =
             std::make_unique<QSignalSpy>(m_mirror.get(), &CloudUserDefaults::notificationPosted);
         m_mirror->start(prefix);
@@ -73,9 +95,11 @@ private:
     std::unique_ptr<CloudUserDefaults> m_mirror;
     std::unique_ptr<QSignalSpy> m_posted;
     std::unique_ptr<LogCapture> m_log;
+    // Stands still: outside changes are announced at most once until a test moves it.
+    ManualClock m_clock;
 
 private Q_SLOTS:
-    void initTestCase() { TestEnvironment::isolateUserFolders(); }
+    void initTestCase() { TestEnvironment::isolateSettings(); }
 
     void init() {
         m_log = std::make_unique<LogCapture>();
@@ -85,6 +109,7 @@ private Q_SLOTS:
         m_local = std::make_unique<DefaultsStore>(m_dir->filePath(QStringLiteral("local.conf")));
         m_local->registerDefaults(registered);
         m_cloud = std::make_unique<KeyValueFile>(m_cloudPath);
+        TestEnvironment::resetStandardStore();
     }
 
     void cleanup() {
@@ -327,6 +352,231 @@ private Q_SLOTS:
                 QStringLiteral("Synced setting %1 has a value the settings cannot hold; not copied")
                     .arg(key)),
             1);
+    }
+
+    // A sync client replacing the file many times a second used to set every key each time, and
+    // update_frequency set to its own value restarted the poll timer, which fires at once: one
+    // markets and one Coinbase request per outside change.
+    void outsideWriterBurstSendsNoExtraRequests() {
+        SettingsKeys::updateFrequency().setValue(3600);
+        FakeMarketService service;
+        QVERIFY(service.start());
+        service.setProbeOnline(true);
+        QNetworkAccessManager network;
+        int fallbackFetches = 0;
+        DataCenter::Services services = service.dataCenterServices(&network);
+        services.touchLiveFeed = [] {};
+        services.fetchFallbackTickers = [&] { ++fallbackFetches; };
+        services.fetchRates = [](RatesCompletion) {};
+        services.pollOnTimer = true;
+        DataCenter dataCenter(services);
+        // Created, connected, and the poll timer's first tick.
+        QTRY_VERIFY(dataCenter.connectivity()->isConnected());
+        QTRY_COMPARE(fallbackFetches, 1);
+        QTRY_COMPARE(service.marketsRequestCount(), 2);
+
+        useManualClock();
+        startMirror(QString(), DefaultsStore::standard());
+        SettingsKeys::fiatCurrency().setValue(QStringLiteral("USD"));
+        QJsonObject content = *fileObject(m_cloudPath);
+        const int markets = service.marketsRequestCount();
+        for (int i = 0; i < 25; ++i) {
+            content.insert("counter", i);
+            replaceAndLetItBeSeen(QJsonDocument(content).toJson());
+        }
+        m_clock.advance(KeyValueFile::externalChangePace);
+        QTRY_COMPARE(DefaultsStore::standard()->storedValue("counter"), QVariant(qint64(24)));
+        QCOMPARE(service.marketsRequestCount(), markets);
+        QCOMPARE(fallbackFetches, 1);
+        // The first change at once, the rest as one a second later.
+        QCOMPARE(m_posted->size(), 2);
+    }
+
+    // Outside changes come in at most once a second, the last content each time.
+    void outsideChangesComeAtTheirOwnPace() {
+        useManualClock();
+        startMirror(QString());
+        QSignalSpy localChanges(m_local.get(), &DefaultsStore::changed);
+        for (const char *currency : {"EUR", "GBP", "JPY", "CHF"})
+            replaceAndLetItBeSeen(QByteArray("{\"fiat_currency\": \"") + currency + "\"}");
+        QTRY_COMPARE(m_posted->size(), 1);
+        m_clock.advance(KeyValueFile::externalChangePace);
+        QTRY_COMPARE(m_local->value("fiat_currency"), QVariant(QStringLiteral("CHF")));
+        QCOMPARE(m_posted->size(), 2);
+        QVERIFY(localChanges.size() <= 2);
+    }
+
+    // A local change used to copy every local key over a newer value from elsewhere that was
+    // already in the file; the value then went back to the older one on both sides.
+    void localChangeTakesInTheNewerFileFirst_data() {
+        QTest::addColumn<QString>("localKey");
+        QTest::addColumn<QVariant>("localValue");
+        QTest::addColumn<QString>("expectedCurrency");
+        QTest::newRow("another key") << "show_sparkline" << QVariant(true) << "EUR";
+        // Set here after the file changed: the newer one.
+        QTest::newRow("the same key")
+            << "fiat_currency" << QVariant(QStringLiteral("CHF")) << "CHF";
+    }
+    void localChangeTakesInTheNewerFileFirst() {
+        QFETCH(QString, localKey);
+        QFETCH(QVariant, localValue);
+        QFETCH(QString, expectedCurrency);
+        startMirror(QString());
+        m_local->setValue("update_frequency", qint64(10));
+        // Another machine's change arrives; before its notice is handled, a setting changes here.
+        replaceFromOutside(
+            R"({"fiat_currency": "EUR", "update_frequency": 30, "show_$_prefix": true})");
+        m_local->setValue(localKey, localValue);
+        const std::optional<QJsonObject> cloud = fileObject(m_cloudPath);
+        QVERIFY(cloud);
+        QCOMPARE(cloud->value("fiat_currency"), QJsonValue(expectedCurrency));
+        QCOMPARE(cloud->value("update_frequency"), QJsonValue(30));
+        QCOMPARE(m_local->value("fiat_currency"), QVariant(expectedCurrency));
+        QCOMPARE(m_local->value("update_frequency"), QVariant(qint64(30)));
+        QCOMPARE(m_local->value(localKey), localValue);
+        QCOMPARE(DefaultsStore(m_dir->filePath("local.conf")).storedValue("fiat_currency"),
+                 QVariant(expectedCurrency));
+    }
+
+    // A file changed elsewhere while the program was not running: at the next start it is newer
+    // than the local store and comes in; older, it does not.
+    void fileChangedWhileNotRunning_data() {
+        QTest::addColumn<bool>("fileNewer");
+        QTest::newRow("file newer") << true;
+        QTest::newRow("file older") << false;
+    }
+    void fileChangedWhileNotRunning() {
+        QFETCH(bool, fileNewer);
+        m_local->setValue("fiat_currency", QStringLiteral("USD"));
+        m_cloud.reset();
+        QDir().mkpath(QFileInfo(m_cloudPath).absolutePath());
+        QFile file(m_cloudPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"fiat_currency": "EUR"})");
+        file.close();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(fileNewer ? now : now.addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QFile local(m_dir->filePath("local.conf"));
+        QVERIFY(local.open(QIODevice::ReadWrite));
+        QVERIFY(local.setFileTime(now.addSecs(-30), QFileDevice::FileModificationTime));
+        local.close();
+        m_local = std::make_unique<DefaultsStore>(m_dir->filePath(QStringLiteral("local.conf")));
+        m_local->registerDefaults(registered);
+
+        m_cloud = std::make_unique<KeyValueFile>(m_cloudPath);
+        startMirror(QString());
+        m_local->setValue("show_sparkline", true);
+        const QString expected = fileNewer ? "EUR" : "USD";
+        QCOMPARE(m_local->value("fiat_currency"), QVariant(expected));
+        QCOMPARE(fileObject(m_cloudPath)->value("fiat_currency"), QJsonValue(expected));
+    }
+
+    // A synced store holds at most 1 MB and 1,024 keys; one 100 MB key used to be copied into
+    // the local settings for good, and thousands of keys froze the program on every change.
+    void fileOverTheLimitsIsLeftAlone_data() {
+        QTest::addColumn<QByteArray>("content");
+        QJsonObject big{{"fiat_currency", "EUR"},
+                        {"huge", QString(int(KeyValueFile::maximumBytes), QLatin1Char('x'))}};
+        QTest::newRow("over 1 MB") << QJsonDocument(big).toJson(QJsonDocument::Compact);
+        QJsonObject many{{"fiat_currency", "EUR"}};
+        for (int i = 0; i < 1024; ++i)
+            many.insert(QStringLiteral("key%1").arg(i), i);
+        QTest::newRow("1,025 keys") << QJsonDocument(many).toJson(QJsonDocument::Compact);
+    }
+    void fileOverTheLimitsIsLeftAlone() {
+        QFETCH(QByteArray, content);
+        const QString logLine = m_cloudPath + QStringLiteral(" is over 1 MB or 1024 keys; it is "
+                                                             "left as it is until it is within "
+                                                             "them again");
+        startMirror(QString());
+        replaceFromOutside(content);
+        QTRY_COMPARE(m_log->count(logLine), 1);
+        m_local->setValue("show_sparkline", true);
+        replaceFromOutside(content);
+        m_local->setValue("show_sparkline", false);
+        QCOMPARE(fileBytes(m_cloudPath), content);
+        QCOMPARE(m_posted->size(), 0);
+        QCOMPARE(m_local->value("fiat_currency"), QVariant(QStringLiteral("USD")));
+        QVERIFY(!m_local->contains("huge") && !m_local->contains("key0"));
+        QCOMPARE(m_log->count(logLine), 1);
+    }
+
+    // Keys kept as texts take no other type from the file (a number under "About Token" or a
+    // shortcut was stored and then read as nothing).
+    void typedKeysTakeOnlyTheirType_data() {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("detail window frame") << "About Token";
+        QTest::newRow("toggle shortcut") << "shortcut_togglePopover";
+        QTest::newRow("trade shortcut") << "shortcut_jumpTrade";
+    }
+    void typedKeysTakeOnlyTheirType() {
+        QFETCH(QString, key);
+        DefaultsStore *standard = DefaultsStore::standard();
+        startMirror(QString(), standard);
+        replaceFromOutside(QJsonDocument(QJsonObject{{key, 5}, {"fiat_currency", "EUR"}}).toJson());
+        QTRY_COMPARE(m_posted->size(), 1);
+        QCOMPARE(standard->value("fiat_currency"), QVariant(QStringLiteral("EUR")));
+        QVERIFY(!standard->contains(key));
+        QCOMPARE(DefaultsStore(standard->filePath()).storedValue(key), QVariant());
+
+        replaceFromOutside(QJsonDocument(QJsonObject{{key, "text"}}).toJson());
+        QTRY_COMPARE(standard->storedValue(key), QVariant(QStringLiteral("text")));
+    }
+
+    // On a full disk the file used to be replaced by an empty one, which then never parsed again.
+    void fullDiskKeepsTheSyncedFile_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("full tmpfs") << int(FullDisk::Kind::Tmpfs);
+        QTest::newRow("file size limit") << int(FullDisk::Kind::FileSizeLimit);
+    }
+    void fullDiskKeepsTheSyncedFile() {
+        QFETCH(int, kind);
+        FullDisk disk(FullDisk::Kind{kind});
+        if (!disk.isReady())
+            QSKIP(qPrintable(QStringLiteral("no full disk to write on: ") + disk.why()));
+        m_cloudPath = QDir(disk.path()).filePath(QStringLiteral("cloud-settings.json"));
+        m_cloud = std::make_unique<KeyValueFile>(m_cloudPath);
+        startMirror(QString());
+        m_local->setValue("favorite_coins", QStringList{"bitcoin", "solana"});
+        const QByteArray before = fileBytes(m_cloudPath);
+        QVERIFY(fileObject(m_cloudPath));
+
+        disk.fill();
+        m_local->setValue("fiat_currency", QStringLiteral("CHF"));
+        m_local->setValue("show_sparkline", true);
+        disk.free();
+        QCOMPARE(fileBytes(m_cloudPath), before);
+        const QString failure = QStringLiteral("Could not write %1: ").arg(m_cloudPath);
+        QCOMPARE(m_log->lines().filter(failure).size(), 1);
+
+        // Written again, whole, at the next change.
+        m_local->setValue("update_frequency", qint64(10));
+        const std::optional<QJsonObject> cloud = fileObject(m_cloudPath);
+        QVERIFY(cloud);
+        QCOMPARE(cloud->value("fiat_currency"), QJsonValue("CHF"));
+        QCOMPARE(cloud->value("show_sparkline"), QJsonValue(true));
+        QCOMPARE(cloud->value("favorite_coins"), QJsonValue(QJsonArray{"bitcoin", "solana"}));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"cloud-settings.json"});
+        m_posted.reset();
+        m_mirror.reset();
+        m_cloud.reset();
+    }
+
+    // A write killed half-way leaves its temporary file beside the synced file; the next start
+    // removes it.
+    void temporaryFilesOfAKilledWriteGoAtStart() {
+        m_cloud.reset();
+        const QString ours = m_cloudPath + QStringLiteral(".quillmore-write-00c0ffee");
+        QFile file(ours);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+        file.close();
+        m_cloud = std::make_unique<KeyValueFile>(m_cloudPath);
+        QVERIFY(!QFile::exists(ours));
     }
 
     void fileAlwaysParsesWhenTheWriterIsKilled() {

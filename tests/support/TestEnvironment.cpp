@@ -1,7 +1,10 @@
 #include "TestEnvironment.h"
 
 #include "platform/DefaultsStore.h"
+#include "platform/KeyValueFile.h"
+
 #include "settings/SettingsKeys.h"
+#include <QFile>
 
 #include <QDir>
 #include <QStandardPaths>
@@ -32,6 +35,8 @@ QString isolateSettings() {
 
 void resetStandardStore() {
     DefaultsStore::standard()->clear();
+    // A synced file left by an earlier case would be taken in at the next start.
+    QFile::remove(KeyValueFile::cloudSettingsPath());
 }
 
 } // namespace TestEnvironment

@@ -9,7 +9,8 @@ namespace TestEnvironment {
 QString isolateUserFolders();
 // isolateUserFolders(), then registers the program's settings keys with their defaults.
 QString isolateSettings();
-// Removes every stored value of the standard store (registered defaults stay).
+// Removes every stored value of the standard store (registered defaults stay), and the synced
+// settings file.
 void resetStandardStore();
 
 } // namespace TestEnvironment

@@ -4,6 +4,8 @@
 #include "market/Coin.h"
 #include "settings/SettingsKeys.h"
 #include "views/CoinRow.h"
+#include "views/CoinRowDelegate.h"
+#include "views/FavoritesModel.h"
 #include "views/TriangleDown.h"
 #include "views/TriangleUp.h"
 
@@ -13,6 +15,8 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPalette>
+#include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <cmath>
@@ -57,6 +61,38 @@ bool hasColor(const QImage &image, const QRect &rect, const QColor &color) {
             if (image.pixelColor(x, y) == color)
                 return true;
     return false;
+}
+
+// A row painted by the favourites list's delegate, selected or not, on the palette's highlight.
+QImage renderInList(const std::shared_ptr<Coin> &record, const QPalette &palette, bool selected) {
+    const TestPriceSources sources;
+    CoinRowDelegate delegate(&sources, nullptr, [] { return false; });
+    QStandardItemModel model;
+    auto *item = new QStandardItem;
+    item->setData(QVariant::fromValue(record), FavoritesModel::CoinRole);
+    model.appendRow(item);
+    QImage image(400, CoinRow::height(), QImage::Format_ARGB32);
+    image.fill(palette.color(selected ? QPalette::Highlight : QPalette::Base));
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    option.palette = palette;
+    option.font = QApplication::font();
+    option.state = QStyle::State_Enabled;
+    if (selected)
+        option.state |= QStyle::State_Selected;
+    QPainter painter(&image);
+    delegate.paint(&painter, option, model.index(0, 0));
+    return image;
+}
+
+QPalette darkPalette() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(40, 40, 43));
+    palette.setColor(QPalette::Base, QColor(32, 32, 35));
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(10, 95, 200));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    return palette;
 }
 
 } // namespace
@@ -272,6 +308,75 @@ private Q_SLOTS:
                 QVERIFY2(nearTop > nearBottom,
                          qPrintable(QStringLiteral("%1 %2").arg(nearTop).arg(nearBottom)));
         }
+    }
+
+    // On a selected row the change (triangle and text) reads on the highlight at least as well as
+    // normal text must (4.5:1), or as the palette's best text colour does where none reaches it.
+    // Catches the change drawn in plain red or green on a blue highlight (about 1:1).
+    void changeReadableOnSelectedRow_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<double>("percentage");
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(QStringLiteral("Fusion")));
+        const QPalette fusion = style->standardPalette();
+        QPalette pale = lightPalette();
+        pale.setColor(QPalette::Highlight, QColor(204, 232, 255));
+        pale.setColor(QPalette::HighlightedText, Qt::black);
+        for (const double change : {5.5, -1.234}) {
+            const char *direction = change > 0 ? "rise" : "fall";
+            QTest::addRow("fusion %s", direction) << fusion << change;
+            QTest::addRow("dark %s", direction) << darkPalette() << change;
+            QTest::addRow("pale highlight %s", direction) << pale << change;
+        }
+    }
+    void changeReadableOnSelectedRow() {
+        QFETCH(QPalette, palette);
+        QFETCH(double, percentage);
+        const auto record =
+            coin({{"current_price", 2.0}, {"price_change_percentage_24h", percentage}});
+        const TestPriceSources sources;
+        const QColor raw =
+            CoinRow(*record, sources, false, CoinRow::isDark(palette)).change()->color;
+        // Where the unselected row has the change's colour: the triangle and the text.
+        const QImage plain = renderInList(record, palette, false);
+        QList<QPoint> changePixels;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = CoinRow::identityWidth; x < plain.width(); ++x)
+                if (plain.pixelColor(x, y) == raw)
+                    changePixels.append({x, y});
+        QVERIFY(changePixels.size() > 20);
+
+        const QColor highlight = palette.color(QPalette::Highlight);
+        const double best =
+            std::max(CoinRow::contrastRatio(palette.color(QPalette::HighlightedText), highlight),
+                     CoinRow::contrastRatio(palette.color(QPalette::Text), highlight));
+        const double needed = std::min(4.5, best) - 0.01;
+        const QImage selected = renderInList(record, palette, true);
+        for (const QPoint &at : changePixels) {
+            const QColor shown = selected.pixelColor(at);
+            QVERIFY2(CoinRow::contrastRatio(shown, highlight) >= needed,
+                     qPrintable(QStringLiteral("%1 at %2,%3: %4:1")
+                                    .arg(shown.name())
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(CoinRow::contrastRatio(shown, highlight))));
+        }
+    }
+
+    void contrastRatio_data() {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("equal") << QColor(48, 140, 198) << QColor(48, 140, 198) << 1.0;
+        QTest::newRow("order does not matter") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("mid grey on white") << QColor(118, 118, 118) << QColor(Qt::white) << 4.54;
+    }
+    void contrastRatio() {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(qAbs(CoinRow::contrastRatio(a, b) - ratio) < 0.01,
+                 qPrintable(QString::number(CoinRow::contrastRatio(a, b))));
     }
 
     void sparklinePainted() {

@@ -29,12 +29,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +84,25 @@ QAction *actionNamed(const QMenu &menu, const QString &text) {
                 return inner;
     }
     return nullptr;
+}
+
+// The colours of an icon's fully covered pixels, as drawn for a 15 x 15 button.
+QSet<QRgb> opaqueColours(const QIcon &icon) {
+    const QImage image =
+        icon.pixmap(QSize(15, 15)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                colours.insert(image.pixel(x, y));
+    return colours;
+}
+
+// Runs the event loop until every event posted before this call is handled.
+void handlePostedEvents() {
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    QTRY_VERIFY(reached);
 }
 
 Exchange binance() {
@@ -173,6 +194,71 @@ private Q_SLOTS:
         QCOMPARE(view.size(), QSize(400, 600));
         QVERIFY(!view.isBannerShown());
         QVERIFY(!view.banner()->isVisible());
+    }
+
+    // Header, banner and list stand apart by the layout's default spacing. Catches a stack built
+    // without gaps.
+    void headerAndListApartByTheDefaultSpacing() {
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int spacing = view.layout()->spacing();
+        QVERIFY(spacing > 0);
+        const QWidget *header = view.searchButton()->parentWidget();
+        const QWidget *lists = view.favoritesView()->parentWidget();
+        QCOMPARE(lists->geometry().top() - header->geometry().bottom() - 1, spacing);
+    }
+
+    // The "+", "…" and back-arrow images are drawn in the palette's text colour. Catches a fixed
+    // grey that nearly disappears on a dark palette.
+    void headerIconsInTheTextColour_data() {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(40, 40, 43) << QColor(235, 235, 245);
+    }
+    void headerIconsInTheTextColour() {
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, text);
+        view.setPalette(palette);
+        const QSet<QRgb> expected{text.rgb()};
+        QCOMPARE(opaqueColours(view.searchButton()->icon()), expected);
+        QCOMPARE(opaqueColours(view.moreButton()->icon()), expected);
+        view.toggleSearch();
+        QCOMPARE(opaqueColours(view.searchButton()->icon()), expected);
+    }
+
+    // The header's images are made once per palette: a data change or a switch of mode reuses
+    // them (each new image would be drawn and cached again), a new palette makes new ones.
+    void headerIconsMadeOncePerPalette() {
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        view.show();
+        const qint64 plus = view.searchButton()->icon().cacheKey();
+        const qint64 more = view.moreButton()->icon().cacheKey();
+        QSignalSpy changes(m_center.get(), &DataCenter::objectWillChange);
+        m_center->favoriteCoins.set(m_center->favoriteCoins());
+        QVERIFY(!changes.isEmpty());
+        handlePostedEvents();
+        QCOMPARE(view.searchButton()->icon().cacheKey(), plus);
+        QCOMPARE(view.moreButton()->icon().cacheKey(), more);
+        view.toggleSearch();
+        const qint64 back = view.searchButton()->icon().cacheKey();
+        QVERIFY(back != plus);
+        m_center->favoriteCoins.set(m_center->favoriteCoins());
+        handlePostedEvents();
+        QCOMPARE(view.searchButton()->icon().cacheKey(), back);
+        view.toggleSearch();
+        QCOMPARE(view.searchButton()->icon().cacheKey(), plus);
+
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::WindowText, Qt::red);
+        view.setPalette(palette);
+        QVERIFY(view.searchButton()->icon().cacheKey() != plus);
+        QVERIFY(view.moreButton()->icon().cacheKey() != more);
     }
 
     void moreMenu_data() {

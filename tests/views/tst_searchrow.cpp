@@ -5,10 +5,13 @@
 #include "market/MarketLists.h"
 #include "platform/ConnectivityMonitor.h"
 #include "settings/SettingsKeys.h"
+#include "views/CoinRow.h"
 #include "views/SearchRow.h"
 
 #include <QListView>
 #include <QNetworkAccessManager>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTest>
@@ -127,6 +130,63 @@ private Q_SLOTS:
                           m_view->visualRect(tether).topLeft() + QPoint(60, 10));
         QCOMPARE(SettingsKeys::favoriteCoins().value(), QStringList{"bitcoin"});
         QVERIFY(m_events.isEmpty());
+    }
+
+    // The coin row's outline (colour and 40 x 40 frame) with the coin row's 12-pixel inset.
+    // Catches a lighter outline, and rows flush with the popup's left edge.
+    void outlineAndInsetAsTheCoinRow() {
+        QImage image(400, m_row->sizeHint({}, rowOf(QStringLiteral("tether"))).height(),
+                     QImage::Format_ARGB32);
+        const QColor background = m_view->palette().color(QPalette::Base);
+        image.fill(background);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.palette = m_view->palette();
+        option.font = m_view->font();
+        option.widget = m_view.get();
+        {
+            QPainter painter(&image);
+            m_row->paint(&painter, option, rowOf(QStringLiteral("tether")));
+        }
+        const int midY = SearchRow::rowHeight / 2;
+        const int left = CoinRow::sideMargin;
+        QCOMPARE(image.pixelColor(left, midY).rgb(), CoinRow::outlineColor().rgb());
+        QCOMPARE(image.pixelColor(left - 1, midY), background);
+        QCOMPARE(image.pixelColor(left + SearchRow::outlineSide - 1, midY).rgb(),
+                 CoinRow::outlineColor().rgb());
+        QCOMPARE(image.pixelColor(left + SearchRow::outlineSide, midY), background);
+        // The button keeps the same inset from the right edge.
+        QCOMPARE(buttonOf(rowOf(QStringLiteral("tether"))).right(),
+                 m_view->visualRect(rowOf(QStringLiteral("tether"))).right() - CoinRow::sideMargin);
+    }
+
+    // The "Add" button stands inside the list's viewport, with or without a vertical scroll bar,
+    // and no horizontal scroll bar appears. Catches rows of a fixed 400-pixel width whose right
+    // end the scroll bar covers.
+    void addButtonFullyVisible_data() {
+        QTest::addColumn<bool>("scrollBar");
+        QTest::newRow("no scroll bar") << false;
+        QTest::newRow("scroll bar") << true;
+    }
+    void addButtonFullyVisible() {
+        QFETCH(bool, scrollBar);
+        m_view->resize(400, scrollBar ? 60 : 300);
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QTRY_COMPARE(m_view->verticalScrollBar()->isVisible(), scrollBar);
+        const QModelIndex tether = rowOf(QStringLiteral("tether"));
+        m_view->scrollTo(tether);
+        QVERIFY(m_view->viewport()->rect().contains(m_view->visualRect(tether)));
+        const QRect button = buttonOf(tether);
+        QVERIFY2(m_view->viewport()->rect().contains(button),
+                 qPrintable(QStringLiteral("button %1..%2, viewport %3 wide")
+                                .arg(button.left())
+                                .arg(button.right())
+                                .arg(m_view->viewport()->width())));
+        QVERIFY(!m_view->horizontalScrollBar()->isVisible());
+        // Its right end takes the click.
+        QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {},
+                          QPoint(button.right() - 2, button.center().y()));
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"bitcoin", "tether"}));
     }
 
     // A result without a record shows the outline only: no texts, no button.

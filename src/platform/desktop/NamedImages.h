@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -10,6 +12,9 @@ namespace NamedImages {
 
 // Nothing when the program has no image of that name.
 std::optional<QIcon> image(const QString &name);
+// The image in one colour (its shape kept), drawn once at the given size for ordinary and double
+// density screens.
+std::optional<QIcon> image(const QString &name, const QColor &color, const QSize &size);
 QIcon applicationIcon();
 
 } // namespace NamedImages
