@@ -1,10 +1,12 @@
 // The popup's search list: a search for "b" over a generated 15,000-entry catalogue (the one of
 // bench_search), from performSearch() to the results model updated and the visible rows painted
-// once into an image, next to the search alone.
+// once into an image, next to the search alone, the matcher alone and the model and painting
+// alone.
 #include "market/CoinSearchModel.h"
 #include "market/DataCenter.h"
 #include "market/MarketLists.h"
 #include "market/PriceSources.h"
+#include "platform/FuzzyMatcher.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
 #include "views/PopoverView.h"
@@ -51,6 +53,23 @@ std::unique_ptr<DataCenter> quietDataCenter(QNetworkAccessManager *network) {
     return center;
 }
 
+void BM_MatcherAlone(benchmark::State &state) {
+    const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
+    const QList<CoinSearchModelPtr> entries = coinList();
+    const FuzzyMatcher::Index index = CoinSearchModel::searchIndex(matcher, entries);
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const QList<FuzzyResult> results = matcher.search(QStringLiteral("b"), index);
+        QList<CoinSearchModelPtr> matched;
+        matched.reserve(results.size());
+        for (const FuzzyResult &result : results)
+            matched.append(entries.at(result.index));
+        found = matched.size();
+        benchmark::DoNotOptimize(matched);
+    }
+    state.counters["results"] = double(found);
+}
+
 void BM_SearchAlone(benchmark::State &state) {
     QNetworkAccessManager network;
     const auto center = quietDataCenter(&network);
@@ -62,7 +81,8 @@ void BM_SearchAlone(benchmark::State &state) {
     state.counters["results"] = double(found);
 }
 
-void BM_SearchToPaintedList(benchmark::State &state) {
+// From a search (or, without one, the results published at once) to the rows painted.
+void searchToPaintedList(benchmark::State &state, bool search) {
     QNetworkAccessManager network;
     const auto center = quietDataCenter(&network);
     TickerSettings settings;
@@ -72,6 +92,8 @@ void BM_SearchToPaintedList(benchmark::State &state) {
     view.toggleSearch();
     center->search_text.set(QStringLiteral("b"));
     view.show();
+    center->performSearch();
+    const QList<SearchWrapper> results = center->searchResultsWrapper();
     QListView *list = view.searchResultsView();
     QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     qsizetype shown = 0;
@@ -81,7 +103,10 @@ void BM_SearchToPaintedList(benchmark::State &state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
-        center->performSearch();
+        if (search)
+            center->performSearch();
+        else
+            center->searchResultsWrapper.set(results);
         // The model takes the results on the next turn of the event loop.
         QCoreApplication::processEvents();
         shown = view.searchResultsModel()->rowCount();
@@ -92,10 +117,21 @@ void BM_SearchToPaintedList(benchmark::State &state) {
     state.counters["results"] = double(shown);
 }
 
+void BM_SearchToPaintedList(benchmark::State &state) {
+    searchToPaintedList(state, true);
+}
+
+// The model and the painting alone.
+void BM_ResultsToPaintedList(benchmark::State &state) {
+    searchToPaintedList(state, false);
+}
+
 } // namespace
 
-BENCHMARK(BM_SearchAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchToPaintedList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatcherAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResultsToPaintedList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchToPaintedList)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -149,10 +149,13 @@ void Binance::subscribe(const QStringList &symbols) {
 void Binance::subscribeFavorites(const QList<CoinPtr> &coins) {
     QStringList symbols;
     symbols.reserve(coins.size());
+    m_favoriteStreams.clear();
     for (const CoinPtr &coin : coins) {
         // No stream name can be formed without a symbol.
-        if (coin && coin->symbol)
+        if (coin && coin->symbol) {
             symbols.append(*coin->symbol);
+            m_favoriteStreams.insert(coin->symbol->toLower() + suffix);
+        }
     }
     subscribe(symbols);
 }
@@ -230,10 +233,12 @@ void Binance::handleText(const QString &text) {
     const QJsonValue kind = message.value(QStringLiteral("e"));
     if (kind.isString() && kind.toString() == QLatin1String("24hrMiniTicker")) {
         const BinanceMiniTicker ticker = BinanceMiniTicker::fromJson(JsonMap(message), now);
-        // A market symbol of 4 characters or fewer names no coin. Only subscribed streams are
-        // kept: a stream sending ever new symbols must not grow the basket without bound.
+        // A market symbol of 4 characters or fewer names no coin. Only the favourites' streams
+        // are kept: a stream sending ever new symbols must not grow the basket without bound.
+        // Not only those counted as subscribed: a probe flap or a subscription list that
+        // leaves one out clears that count while the stream still runs.
         if (ticker.symbol && !ticker.symbol->isEmpty() &&
-            subscribed.contains(*ticker.symbol + suffix))
+            m_favoriteStreams.contains(*ticker.symbol + suffix))
             tickerBasket.insert(*ticker.symbol, ticker);
     }
 }

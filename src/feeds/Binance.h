@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -88,4 +89,6 @@ private:
     std::unique_ptr<DispatchTimer> m_binanceChecker;
     std::unique_ptr<ConnectivityMonitor> m_connectivity;
     Cancellable m_featureCancel;
+    // The stream names of the favourites last published.
+    QSet<QString> m_favoriteStreams;
 };

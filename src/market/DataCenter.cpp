@@ -36,7 +36,8 @@ DataCenter::DataCenter(Services services, QObject *parent)
     , searchMatcher(searchMatcherOptions())
     , m_services(std::move(services))
     , m_http(new HttpClient(m_services.network, this))
-    , m_debouncer(new Debouncer(this)) {
+    , m_debouncer(new Debouncer(this))
+    , m_clock(m_services.clock ? m_services.clock : Clock::system()) {
     // The keyless service throttles an address that asks too often; every request to it waits.
     m_http->setTooManyRequestsBackoff(m_services.clock, m_services.wallClock);
     m_connectivity = new ConnectivityMonitor(
@@ -45,6 +46,9 @@ DataCenter::DataCenter(Services services, QObject *parent)
         this);
     m_connectivity->setConnectedHandler([this] { networkConnected(); });
     m_connectivity->setDisconnectedHandler([this] { networkDisconnected(); });
+    // While the service is gone it is probed at the same pace throughout, so the prices come
+    // back within that pace of its return, however long it was away.
+    m_connectivity->setRetryIntervals(serviceCheckInterval, serviceCheckInterval);
     m_connectivity->startNotifier();
 
     m_favoriteCoinsUpdate = SettingsKeys::favoriteCoins().subscribe(
@@ -132,27 +136,51 @@ void DataCenter::onTimerTick() {
     update_featured_coins();
 }
 
+void DataCenter::getMarketData(const QUrl &url, const QueryParameters &parameters,
+                               HttpClient::Completion completion) {
+    m_http->get(url, parameters,
+                [this, completion = std::move(completion)](const HttpResponse &response) {
+                    if (!response.ok())
+                        checkServiceAfter(response);
+                    completion(response);
+                });
+}
+
+void DataCenter::checkServiceAfter(const HttpResponse &failure) {
+    // Only a service that gave no answer or a server error may be gone; the probe then tells,
+    // and its disconnected path shows it. A service failing on every poll asks seldom.
+    if (!failure.unreachable && failure.status < 500)
+        return;
+    const Clock::TimePoint now = m_clock->now();
+    if (m_lastCheckRequest && now - *m_lastCheckRequest < serviceCheckInterval)
+        return;
+    m_lastCheckRequest = now;
+    m_connectivity->checkConnectivity();
+}
+
 void DataCenter::update_featured_coins() {
     const QString ids = SettingsKeys::favoriteCoins().value().join(QLatin1Char(','));
-    m_http->get(
+    getMarketData(
         ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/coins/markets")),
         {{QStringLiteral("vs_currency"), QStringLiteral("usd")},
          {QStringLiteral("ids"), ids},
          {QStringLiteral("per_page"), 100},
          {QStringLiteral("sparkline"), QStringLiteral("true")}},
         [this, request = ++m_marketsRequest](const HttpResponse &response) {
-            // An answer overtaken by a later request (a coin added meanwhile) would drop what
-            // the later one brought.
-            if (request == m_marketsRequest)
-                onFavoritesResponse(response);
+            onFavoritesResponse(response, request);
         });
 }
 
-void DataCenter::onFavoritesResponse(const HttpResponse &response) {
+void DataCenter::onFavoritesResponse(const HttpResponse &response, quint64 request) {
     if (!response.ok()) {
         Log::plain(QStringLiteral("CoinGecko markets: ") + response.error);
         return;
     }
+    // An answer older than the one applied last would drop what the newer one brought (a coin
+    // added meanwhile). One overtaken only by requests still under way applies: answers slower
+    // than the polling interval are overtaken every time.
+    if (request <= m_appliedMarketsRequest)
+        return;
     netwoarkAvailable.set(true);
 
     if (!Utf8::isValid(*response.body)) {
@@ -178,6 +206,7 @@ void DataCenter::onFavoritesResponse(const HttpResponse &response) {
     ordered.reserve(ranked.size());
     for (const auto &entry : ranked)
         ordered.append(entry.second);
+    m_appliedMarketsRequest = request;
     favoriteCoins.set(ordered);
 
     for (const CoinPtr &coin : favoriteCoins()) {
@@ -324,11 +353,14 @@ void DataCenter::performSearch() {
         found.append(catalogue.at(result.index));
     searching_coins.set(found);
 
+    // Cleared, then the whole list once: publishing it row by row copied the list on every row,
+    // and no one sees the lists in between (views redraw once per turn).
     searchResultsWrapper.set({});
-    for (const CoinSearchModelPtr &entry : searching_coins()) {
-        SearchWrapper wrapper{entry, entry ? entry->id().value_or(QString()) : QString()};
-        searchResultsWrapper.modify([&](QList<SearchWrapper> &rows) { rows.append(wrapper); });
-    }
+    QList<SearchWrapper> rows;
+    rows.reserve(found.size());
+    for (const CoinSearchModelPtr &entry : found)
+        rows.append(SearchWrapper{entry, entry ? entry->id().value_or(QString()) : QString()});
+    searchResultsWrapper.set(std::move(rows));
 }
 
 void DataCenter::fetchCoinDetail() {
@@ -344,19 +376,20 @@ void DataCenter::fetchCoinDetail() {
     QUrl url = ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/coins/"));
     url.setPath(url.path(QUrl::FullyEncoded) + QString::fromLatin1(QUrl::toPercentEncoding(id)),
                 QUrl::StrictMode);
-    m_http->get(url,
-                {{QStringLiteral("tickers"), true},
-                 {QStringLiteral("market_data"), true},
-                 {QStringLiteral("community_data"), true},
-                 {QStringLiteral("sparkline"), true}},
-                [this, request](const HttpResponse &response) {
-                    // Only the answer to the latest request may fill the detail.
-                    if (request == m_coinDetailRequest)
-                        onCoinDetailResponse(response);
-                });
+    getMarketData(url,
+                  {{QStringLiteral("tickers"), true},
+                   {QStringLiteral("market_data"), true},
+                   {QStringLiteral("community_data"), true},
+                   {QStringLiteral("sparkline"), true}},
+                  [this, request, id](const HttpResponse &response) {
+                      // Only the coin wanted now may fill the detail, and an older answer never
+                      // replaces a newer one.
+                      if (coin_detail_id == id && request > m_appliedCoinDetailRequest)
+                          onCoinDetailResponse(response, request);
+                  });
 }
 
-void DataCenter::onCoinDetailResponse(const HttpResponse &response) {
+void DataCenter::onCoinDetailResponse(const HttpResponse &response, quint64 request) {
     if (!response.ok()) {
         Log::plain(QStringLiteral("CoinGecko coin detail: ") + response.error);
         return;
@@ -366,11 +399,12 @@ void DataCenter::onCoinDetailResponse(const HttpResponse &response) {
         Log::plain(QStringLiteral("Coin detail answer is not a coin record"));
         return;
     }
+    m_appliedCoinDetailRequest = request;
     coin_detail.set(std::move(detail));
 }
 
 void DataCenter::fetchExchanges() {
-    m_http->get(
+    getMarketData(
         ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/exchanges")),
         {{QStringLiteral("per_page"), 250}, {QStringLiteral("page"), 1}},
         [this](const HttpResponse &response) { onExchangesResponse(response); });
@@ -395,7 +429,8 @@ void DataCenter::onExchangesResponse(const HttpResponse &response) {
 void DataCenter::fetchSearchList() {
     QUrl url = ServiceEndpoints::join(m_services.marketDataUrl, QStringLiteral("/api/v3/search"));
     url.setQuery(QStringLiteral("locale=en"));
-    m_http->get(url, [this](const HttpResponse &response) { onSearchListResponse(response); });
+    getMarketData(url, {},
+                  [this](const HttpResponse &response) { onSearchListResponse(response); });
 }
 
 void DataCenter::onSearchListResponse(const HttpResponse &response) {

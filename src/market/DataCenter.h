@@ -44,7 +44,8 @@ public:
         std::function<void()> touchLiveFeed;        // makes sure the live feed exists
         std::function<void()> fetchFallbackTickers; // refreshes the fallback prices
         std::function<void(RatesCompletion)> fetchRates;
-        // Times the wait after the service answers too-many-requests; the system clock when none.
+        // Times the wait after the service answers too-many-requests and the pause between the
+        // checks that failures ask for; the system clock when none.
         const Clock *clock = nullptr;
         // Reads the service's HTTP dates; the current UTC time when none.
         std::function<QDateTime()> wallClock;
@@ -86,6 +87,8 @@ public:
 
     // The fuzzy matcher of the catalogue search.
     const FuzzyMatcher searchMatcher;
+    // A failing service asks the connectivity monitor for a check at most this often.
+    static constexpr std::chrono::seconds serviceCheckInterval{30};
     // How long after the catalogue is loaded its parse's freed memory is given back.
     static constexpr std::chrono::milliseconds memoryReleaseDelay{2000};
 
@@ -128,8 +131,13 @@ private:
     void networkDisconnected();
     void favoriteIdsChanged(const QStringList &ids);
     void onTimerTick();
-    void onFavoritesResponse(const HttpResponse &response);
-    void onCoinDetailResponse(const HttpResponse &response);
+    void onFavoritesResponse(const HttpResponse &response, quint64 request);
+    void onCoinDetailResponse(const HttpResponse &response, quint64 request);
+    // A GET to the market-data service; a failure that says the service is gone asks the
+    // connectivity monitor for a check.
+    void getMarketData(const QUrl &url, const QueryParameters &parameters,
+                       HttpClient::Completion completion);
+    void checkServiceAfter(const HttpResponse &failure);
     void onSearchListResponse(const HttpResponse &response);
     void onExchangesResponse(const HttpResponse &response);
     // Folds the catalogue's search texts when coinList() is not the catalogue last indexed.
@@ -140,8 +148,14 @@ private:
     ConnectivityMonitor *m_connectivity = nullptr;
     DispatchTimer *m_priceUpdateTimer = nullptr;
     Debouncer *m_debouncer = nullptr;
+    const Clock *m_clock;
+    // Requests are numbered as they go out; an answer applies unless one to a later request
+    // already has.
     quint64 m_coinDetailRequest = 0;
+    quint64 m_appliedCoinDetailRequest = 0;
     quint64 m_marketsRequest = 0;
+    quint64 m_appliedMarketsRequest = 0;
+    std::optional<Clock::TimePoint> m_lastCheckRequest;
     Cancellable m_favoriteCoinsUpdate;
     Cancellable m_frequencyCancellable;
     QList<CoinSearchModelPtr> m_indexedCatalogue;

@@ -44,6 +44,8 @@ public:
     void startNotifier();
     // Runs a check now.
     void checkConnectivity();
+    // How many checks have started.
+    quint64 checkCount() const { return m_sequence; }
 
     bool hasReported() const { return m_lastOutcome.has_value(); }
     bool isConnected() const { return m_lastOutcome && m_lastOutcome->connected; }

@@ -144,6 +144,7 @@ void HttpClient::get(const QUrl &url, const QueryParameters &parameters, Complet
                     response.error =
                         QStringLiteral("Response body larger than %1 bytes").arg(maximumBodySize);
                 } else if (response.status < 200 || response.status > 299) {
+                    response.unreachable = response.status == 0;
                     response.error =
                         response.status == 0
                             ? reply->errorString()

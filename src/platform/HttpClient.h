@@ -23,6 +23,8 @@ struct HttpResponse {
     int status = 0;
     std::optional<QByteArray> body; // set on success only
     QString error;                  // set on failure only
+    // No answer came from the service: refused, host not found, timed out, TLS failure.
+    bool unreachable = false;
 
     bool ok() const { return body.has_value(); }
 };

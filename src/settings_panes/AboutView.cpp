@@ -100,7 +100,7 @@ QString AboutView::versionLine(const std::optional<QString> &version) {
 QFont AboutView::titleFont() {
     QFont font(QStringLiteral("PT Serif"));
     font.setStyleHint(QFont::Serif);
-    font.setPointSizeF(15);
+    font.setPixelSize(15);
     font.setBold(true);
     return font;
 }

@@ -18,8 +18,9 @@ ExchangeView::ExchangeView(PaneSources sources, QWidget *parent)
     if (m_sources.tickerSettings)
         m_preferedExchange = m_sources.tickerSettings->preferredExchange();
 
+    // No frame of its own: the pane is as wide as its form.
     auto *frame = new QHBoxLayout(this);
-    frame->setContentsMargins(25, 20, 25, 20);
+    frame->setContentsMargins(0, 20, 0, 20);
     frame->addWidget(m_container, 0, Qt::AlignHCenter | Qt::AlignTop);
 
     auto *preferred = new QWidget(this);

@@ -25,10 +25,11 @@ GeneralView::GeneralView(PaneSources sources, QWidget *parent)
     , m_sources(std::move(sources))
     , m_container(new SettingsContainer(contentWidth, this))
     , m_refresh(new RefreshCoalescer([this] { redraw(); }, this)) {
-    // Framed to 500 points, wider only when the title column needs it.
+    // The form framed to 500 points, centred.
+    setFixedWidth(frameWidth);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 20, 0, 20);
-    frame->addStrut(500);
+    frame->addStrut(frameWidth);
     frame->addWidget(m_container, 0, Qt::AlignHCenter | Qt::AlignTop);
 
     QWidget *launch = section();

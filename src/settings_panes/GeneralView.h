@@ -22,6 +22,7 @@ class GeneralView final : public QWidget {
 
 public:
     static constexpr double contentWidth = 450;
+    static constexpr int frameWidth = 500;
     static inline const QList<qint64> updateIntervals = {5, 10, 15, 30, 60, 120, 240, 300, 600};
     static inline const QString ratesAttribution = QStringLiteral("Rates by Exchange Rate API");
     static inline const QString ratesAttributionAddress =

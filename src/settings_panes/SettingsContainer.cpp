@@ -1,37 +1,51 @@
 #include "settings_panes/SettingsContainer.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
+
+#include <algorithm>
 
 #include <utility>
 
 SettingsContainer::SettingsContainer(double contentWidth, QWidget *parent)
     : QWidget(parent)
     , m_grid(new QGridLayout(this)) {
-    // The content column has the given width; the title column is added beside it.
-    m_grid->setColumnMinimumWidth(1, qRound(contentWidth));
+    // The whole form, title column included, is laid out within the content width: the title
+    // column takes the widest title, the content column the rest.
+    setFixedWidth(qRound(contentWidth));
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(8);
     m_grid->setVerticalSpacing(12);
     m_grid->setColumnStretch(1, 1);
 }
 
+int SettingsContainer::firstBaseline(const QWidget *content) {
+    const QLayout *layout = content->layout();
+    if (!layout || layout->count() == 0)
+        return QFontMetrics(content->font()).ascent();
+    // Controls and labels centre their line of text in their height, and the content stands at
+    // its size hint (the form aligns it to the top).
+    const QLayoutItem *item = layout->itemAt(0);
+    const QWidget *first = item->widget();
+    const QFontMetrics metrics(first ? first->font() : content->font());
+    const int height = item->sizeHint().height();
+    return layout->contentsMargins().top() + (height - metrics.height()) / 2 + metrics.ascent();
+}
+
 void SettingsContainer::addSection(const QString &title, QWidget *content, bool bottomDivider) {
     const int row = std::exchange(m_nextRow, m_nextRow + (bottomDivider ? 2 : 1));
     auto *label = new QLabel(title, this);
     label->setFont(titleFont());
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
     content->setParent(this);
-    // Titles and the first line of their content share a baseline: the title is as tall as that
-    // line and centred in it, as the content's controls centre their own text.
-    if (QLayout *layout = content->layout(); layout && layout->count() > 0) {
-        const QMargins margins = layout->contentsMargins();
-        label->setContentsMargins(0, margins.top(), 0, 0);
-        label->setFixedHeight(margins.top() + layout->itemAt(0)->sizeHint().height());
-    }
+    // Title and content share the baseline of their first line of text.
+    const int baseline = firstBaseline(content);
+    label->setContentsMargins(0, std::max(0, baseline - QFontMetrics(label->font()).ascent()), 0,
+                              0);
     // A screen reader reads a choice box by its value ("EUR"), with the label it is labelled by:
     // the section's title, as a label beside the box (its own title is in another column).
     if (auto *choice = content->findChild<QComboBox *>();
@@ -69,13 +83,13 @@ QWidget *SettingsContainer::sectionContent(int index) const {
 
 QFont SettingsContainer::titleFont() {
     QFont font;
-    font.setPointSizeF(13);
+    font.setPixelSize(13);
     return font;
 }
 
 void SettingsContainer::applyDescriptionStyle(QLabel *label) {
     QFont font;
-    font.setPointSizeF(11);
+    font.setPixelSize(11);
     font.setWeight(QFont::Normal);
     label->setFont(font);
     label->setForegroundRole(QPalette::PlaceholderText);

@@ -9,8 +9,9 @@ class QGridLayout;
 class QLabel;
 
 // The settings window's form: sections one under another, each with its title right-aligned in
-// one title column (as wide as the widest title) beside its content, the title on the content's
-// first line of text. The content column has the given content width.
+// one title column (as wide as the widest title) beside its content, the title on the baseline of
+// the content's first line of text. The whole form, title column included, has the given content
+// width.
 class SettingsContainer final : public QWidget {
     Q_OBJECT
 
@@ -25,13 +26,16 @@ public:
     QLabel *sectionTitle(int index) const;
     QWidget *sectionContent(int index) const;
 
-    // The title style: the system font at 13 points.
+    // The title style: the system font at 13 pixels.
     static QFont titleFont();
-    // The description style: the system font at 11 points, regular, in the secondary colour.
+    // The description style: the system font at 11 pixels, regular, in the secondary colour.
     static void applyDescriptionStyle(QLabel *label);
     static QLabel *description(const QString &text, QWidget *parent);
     // A horizontal divider line.
     static QFrame *divider(QWidget *parent);
+
+    // Where the baseline of a content's first line of text stands, from the content's top.
+    static int firstBaseline(const QWidget *content);
 
 private:
     QGridLayout *m_grid;

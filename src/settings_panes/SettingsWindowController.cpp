@@ -14,6 +14,18 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
+namespace {
+
+// The width a pane asks for: its size hint within its own limits (a pane may be framed to a fixed
+// width whatever its content hints).
+int paneWidth(const QWidget *view) {
+    return std::clamp(view->sizeHint().width(), view->minimumWidth(), view->maximumWidth());
+}
+
+} // namespace
+
 SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> panes,
                                                    PreferencesStyle style, bool animated,
                                                    bool hideToolbarForSinglePane, QWidget *parent)
@@ -54,7 +66,7 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
         Entry entry{pane.identifier(), pane.title(), pane.takeView().release(), nullptr};
         // The stack owns the view from here on.
         m_stack->addWidget(entry.view);
-        width = std::max(width, entry.view->sizeHint().width());
+        width = std::max(width, paneWidth(entry.view));
         const QString identifier = entry.identifier;
         if (m_toolBar) {
             QAction *action = m_toolBar->addAction(pane.icon(), pane.title());
@@ -129,6 +141,8 @@ void SettingsWindowController::select(const QString &identifier) {
     m_selected = identifier;
     m_stack->setCurrentIndex(index);
     entry.view->adjustSize();
+    // The window takes the selected pane's width.
+    m_holder->setFixedWidth(paneWidth(entry.view));
     resizeTo(entry.view->sizeHint().height());
     Q_EMIT paneSelected(identifier);
 }

@@ -68,10 +68,18 @@ AboutTokenView::AboutTokenView(DataCenter *dataCenter, Context context, QWidget 
 AboutTokenView::~AboutTokenView() = default;
 
 QString AboutTokenView::wholeCurrencyText(const std::optional<QString> &symbol, qint64 value) {
+    // The C and POSIX locales have no money form of their own: amounts are written the
+    // US-English way there.
+    QLocale locale;
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English, QLocale::UnitedStates);
     // Whole units need no fraction: formatting the integer gives what cutting the fraction off
-    // gives, also in locales whose grouping separator is a full stop.
-    const QLocale locale;
-    return locale.toCurrencyString(value, symbol.value_or(QString()));
+    // gives, also in locales whose grouping separator is a full stop. A negative amount is the
+    // amount with a minus sign before it, never the accounting form in parentheses; the
+    // magnitude is taken unsigned, so that the smallest value has one too.
+    const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    const QString amount = locale.toCurrencyString(magnitude, symbol.value_or(QString()));
+    return value < 0 ? locale.negativeSign() + amount : amount;
 }
 
 AboutTokenView::Figures AboutTokenView::leftFiguresOf(const CoinDetail &detail) {
@@ -257,13 +265,16 @@ QWidget *AboutTokenView::buildHeader(const CoinDetail &detail) {
     refreshImage();
     row->addWidget(m_image);
 
+    // Name over symbol, kept together in the middle of the row's height.
     auto *names = new QVBoxLayout;
     m_name = plainLabel(detail.name.value_or(QString()), header);
     m_name->setFont(pixelFont(font(), 15));
     m_symbol = plainLabel(detail.symbol.value_or(QString()).toUpper(), header);
     m_symbol->setFont(pixelFont(font(), 12));
+    names->addStretch(1);
     names->addWidget(m_name, 0, Qt::AlignHCenter);
     names->addWidget(m_symbol, 0, Qt::AlignHCenter);
+    names->addStretch(1);
     row->addLayout(names);
     row->addStretch(1);
 

@@ -8,19 +8,27 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
-// The window itself: hides instead of closing and reports each move or resize.
+// The window itself: hides instead of closing, reports each move or resize, and each new layout
+// of its content.
 class DetailWindow final : public QWidget {
 public:
-    explicit DetailWindow(std::function<void()> frameChanged)
+    DetailWindow(std::function<void()> frameChanged, std::function<void()> contentChanged)
         : QWidget(nullptr, Qt::Window)
-        , m_frameChanged(std::move(frameChanged)) {}
+        , m_frameChanged(std::move(frameChanged))
+        , m_contentChanged(std::move(contentChanged)) {}
 
 protected:
+    bool event(QEvent *event) override {
+        // The layout has taken the content's new sizes in by now.
+        const bool handled = QWidget::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            m_contentChanged();
+        return handled;
+    }
     void closeEvent(QCloseEvent *event) override {
         // Kept for the next "About": closing only hides it.
         m_frameChanged();
@@ -39,7 +47,22 @@ protected:
 
 private:
     std::function<void()> m_frameChanged;
+    std::function<void()> m_contentChanged;
 };
+
+// The frame moved (and, only if it is larger, shrunk) into the screen's free area.
+QRect keptOnScreen(QRect frame, const QRect &screen) {
+    frame.setSize(frame.size().boundedTo(screen.size()));
+    if (frame.right() > screen.right())
+        frame.moveRight(screen.right());
+    if (frame.bottom() > screen.bottom())
+        frame.moveBottom(screen.bottom());
+    if (frame.left() < screen.left())
+        frame.moveLeft(screen.left());
+    if (frame.top() < screen.top())
+        frame.moveTop(screen.top());
+    return frame;
+}
 
 } // namespace
 
@@ -96,31 +119,48 @@ void CoinDetailWindow::showAboutToken(const CoinPtr &coin) {
 }
 
 void CoinDetailWindow::createWindow() {
-    auto *window = new DetailWindow([this] { saveFrame(); });
+    auto *window = new DetailWindow([this] { saveFrame(); }, [this] { fitContent(); });
     m_window = window;
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     CloseKeys::install(window);
+    // The layout keeps the window at least as large as the content's minimum: never narrower
+    // than the detail's 800 points, so nothing of it is ever scrolled or cut off sideways.
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The content keeps its own width (800 with a detail); a smaller window scrolls.
-    auto *scroll = new QScrollArea(window);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(new AboutTokenView(m_dataCenter, m_context, scroll));
-    layout->addWidget(scroll);
-    window->resize(contentSize);
+    layout->addWidget(new AboutTokenView(m_dataCenter, m_context, window));
 
     const std::optional<QRect> stored =
         frameFromText(m_store ? m_store->value(frameKey).toString() : QString());
-    if (stored) {
+    // Without a stored frame the window takes its content's size, centred, until it has shown a
+    // detail; a stored frame is kept, only widened to the content and moved onto the screen.
+    m_fitWholeContent = !stored;
+    if (stored)
         window->setGeometry(*stored);
-    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        // Centred the first time.
-        QRect frame({0, 0}, contentSize);
-        frame.moveCenter(screen->availableGeometry().center());
-        window->setGeometry(frame);
+    fitContent();
+}
+
+void CoinDetailWindow::fitContent() {
+    QWidget *window = m_window;
+    if (!window)
+        return;
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    QRect frame = window->geometry();
+    if (m_fitWholeContent) {
+        frame.setSize(window->sizeHint().expandedTo(window->minimumSizeHint()));
+        if (available.isValid())
+            frame.moveCenter(available.center());
+        if (const AboutTokenView *view = aboutView(); view && !view->isLoading())
+            m_fitWholeContent = false;
     }
+    frame.setWidth(std::max(frame.width(), window->minimumSizeHint().width()));
+    if (available.isValid())
+        frame = keptOnScreen(frame, available);
+    // The content's width wins over a screen narrower than it.
+    frame.setWidth(std::max(frame.width(), window->minimumSizeHint().width()));
+    if (frame != window->geometry())
+        window->setGeometry(frame);
 }
 
 void CoinDetailWindow::saveFrame() {

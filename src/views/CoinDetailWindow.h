@@ -11,14 +11,14 @@ class DataCenter;
 class DefaultsStore;
 
 // The coin-detail window: made on the first "About" and kept for the life of the program,
-// hidden when closed and brought back by the next "About". Its frame is kept in the settings
-// store under "About Token" and restored.
+// hidden when closed and brought back by the next "About". It first opens as large as its content
+// (on the screen); its frame is kept in the settings store under "About Token" and restored, but
+// the window is never narrower than its content.
 class CoinDetailWindow final : public QObject {
     Q_OBJECT
 
 public:
     static inline const QString frameKey = QStringLiteral("About Token");
-    static constexpr QSize contentSize{480, 300};
 
     CoinDetailWindow(DataCenter *dataCenter, DefaultsStore *store, AboutTokenView::Context context,
                      QObject *parent = nullptr);
@@ -37,10 +37,13 @@ public:
 
 private:
     void createWindow();
+    // Takes the content's sizes in: the window's width at least the content's, on the screen.
+    void fitContent();
     void saveFrame();
 
     DataCenter *m_dataCenter;
     DefaultsStore *m_store;
     AboutTokenView::Context m_context;
     QPointer<QWidget> m_window;
+    bool m_fitWholeContent = false;
 };

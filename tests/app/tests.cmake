@@ -13,9 +13,10 @@ add_app_test(tst_x11desktop SOURCES app/tst_x11desktop.cpp LABEL x11)
 add_executable(quillmore-fake-services app/fake_services.cpp)
 target_link_libraries(quillmore-fake-services PRIVATE testsupport_desktop)
 
-# Not a test: draws the popup with the fake market data (the README's pictures).
-add_executable(quillmore-popup-screenshots app/popup_screenshots.cpp)
-target_link_libraries(quillmore-popup-screenshots PRIVATE testsupport_desktop)
+# Not a test: draws the popup, the search, the coin-detail and the settings windows with the fake
+# market data (the README's pictures).
+add_executable(quillmore-screenshots app/screenshots.cpp)
+target_link_libraries(quillmore-screenshots PRIVATE testsupport_desktop)
 
 # Not a test: another program's window or a panel strip, for the desktop tests.
 add_executable(quillmore-fake-panel app/fake_panel.cpp)
@@ -25,9 +26,6 @@ target_compile_definitions(tst_outsideclicks PRIVATE
     QUILLMORE_FAKE_PANEL="$<TARGET_FILE:quillmore-fake-panel>")
 add_dependencies(tst_outsideclicks quillmore-fake-panel)
 
-# Not a test: draws the search mode and the coin-detail window (the README's pictures).
-add_executable(quillmore-search-screenshots app/search_screenshots.cpp)
-target_link_libraries(quillmore-search-screenshots PRIVATE testsupport_desktop)
 # The built program itself, started as a user would.
 add_app_test(tst_quillmore SOURCES app/tst_quillmore.cpp LABEL x11)
 target_compile_definitions(tst_quillmore PRIVATE QUILLMORE_BINARY="$<TARGET_FILE:quillmore>")

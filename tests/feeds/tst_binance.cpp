@@ -372,6 +372,37 @@ private Q_SLOTS:
         QCOMPARE(m_feed->tickerBasket.keys(), QStringList{"btc"});
     }
 
+    // The count of subscribed streams emptied while the socket runs on (a probe flap) or a
+    // subscription list that leaves a stream out: its events kept coming and were dropped, so
+    // the prices fell back to older sources.
+    void favouriteStreamsFillTheBasketWhateverIsCountedSubscribed_data() {
+        QTest::addColumn<bool>("probeFlap");
+        QTest::newRow("probe flap") << true;
+        QTest::newRow("subscription list leaves it out") << false;
+    }
+
+    void favouriteStreamsFillTheBasketWhateverIsCountedSubscribed() {
+        QFETCH(bool, probeFlap);
+        m_favorites.set(coins({"btc", "eth"}));
+        makeFeed(true);
+        QTRY_VERIFY(m_log->contains(connectedLine));
+        waitForAnswer(1);
+        if (probeFlap) {
+            QSignalSpy disconnected(m_feed->connectivity(), &ConnectivityMonitor::disconnected);
+            m_api->setReply(pingPath, 503, "down");
+            m_feed->connectivity()->checkConnectivity();
+            QTRY_COMPARE(disconnected.size(), 1);
+            QVERIFY(m_feed->subscribed.isEmpty());
+        } else {
+            m_stream->setSubscriptionList(QStringList{btcStream});
+            m_feed->sendListSubscriptions();
+            QTRY_COMPARE(m_feed->subscribed, QStringList{btcStream});
+        }
+        pushText(R"({"e": "24hrMiniTicker", "s": "ETHUSDT", "c": "3100.5"})");
+        QCOMPARE(m_feed->tickerBasket.keys(), QStringList{"eth"});
+        QCOMPARE(m_feed->tickerBasket.value("eth").close, QStringLiteral("3100.5"));
+    }
+
     // Favourites published while a new socket is still connecting: the frame is dropped, so the
     // names must not count as subscribed, or the new socket never asks for them.
     void publicationWhileConnectingIsSubscribedOnceConnected() {

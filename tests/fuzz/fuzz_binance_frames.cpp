@@ -1,5 +1,5 @@
 // Text frames of the Binance stream, one a line, handled by the live feed as they arrive. Only
-// subscribed streams may enter the ticker basket.
+// the favourites' streams may enter the ticker basket.
 #include "FuzzSupport.h"
 #include "SteppingClock.h"
 #include "feeds/Binance.h"
@@ -12,10 +12,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static SteppingClock clock;
     static Published<QList<CoinPtr>> favorites;
     static std::unique_ptr<Binance> feed = [] {
+        QList<CoinPtr> coins;
+        for (const char *symbol : {"btc", "eth"}) {
+            auto coin = std::make_shared<Coin>();
+            coin->symbol = QString::fromLatin1(symbol);
+            coins.append(coin);
+        }
+        favorites.set(coins);
         Binance::Services services;
         services.clock = &clock;
         services.favoriteCoins = [] { return &favorites; };
-        return std::make_unique<Binance>(services);
+        auto made = std::make_unique<Binance>(services);
+        // The feed learns the favourites when a socket connects.
+        WebSocketEvent connected;
+        connected.kind = WebSocketEvent::Kind::Connected;
+        made->handleSocketEvent(connected);
+        return made;
     }();
     feed->tickerBasket.clear();
     feed->subscribed = {QStringLiteral("btc") + Binance::suffix,
@@ -32,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(feed->lastMsgTime == clock.now());
         for (auto it = feed->tickerBasket.cbegin(); it != feed->tickerBasket.cend(); ++it) {
             if (it->createdAt == clock.now())
-                FUZZ_CHECK(feed->subscribed.contains(it.key() + Binance::suffix));
+                FUZZ_CHECK(it.key() == QLatin1String("btc") || it.key() == QLatin1String("eth"));
         }
         feed->isBroken();
     }

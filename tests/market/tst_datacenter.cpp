@@ -1,5 +1,6 @@
 #include "FakeHttpService.h"
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "RecordIds.h"
 #include "TestEnvironment.h"
 #include "market/DataCenter.h"
@@ -21,9 +22,11 @@ class TestDataCenter : public QObject {
     int m_liveFeedTouches = 0;
     int m_fallbackFetches = 0;
     int m_rateFetches = 0;
+    ManualClock m_clock;
 
     std::unique_ptr<DataCenter> makeDataCenter(const QUrl &url = {}, bool pollOnTimer = true) {
         DataCenter::Services services = m_service->dataCenterServices(&m_network);
+        services.clock = &m_clock;
         if (!url.isEmpty())
             services.marketDataUrl = url;
         services.pollOnTimer = pollOnTimer;
@@ -362,7 +365,7 @@ private Q_SLOTS:
 
     // A coin added while a poll is under way: the poll's answer, arriving last, used to drop the
     // new coin until the next poll.
-    void overtakenAnswerIsIgnored() {
+    void olderAnswerNeverReplacesANewerOne() {
         SettingsKeys::favoriteCoins().setValue({"bitcoin"});
         m_service->setProbeOnline(false);
         m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin"}));
@@ -384,6 +387,107 @@ private Q_SLOTS:
         QTest::qWait(600); // the slow answer has come by now
         QCOMPARE(idsOf(dc->favoriteCoins()), (QStringList{"bitcoin", "ethereum"}));
         QVERIFY(!log.contains("\"Update coins from CoinGecko\""));
+    }
+
+    // Answers slower than the polling interval are overtaken by the next request every time:
+    // dropping every overtaken answer left the favourites empty for good.
+    void overtakenAnswerAppliesWhileNothingNewerHas() {
+        SettingsKeys::favoriteCoins().setValue({"bitcoin", "ethereum"});
+        m_service->setProbeOnline(false);
+        FakeHttpService::Reply slow{200, FakeMarketService::marketsFor({"bitcoin", "ethereum"})};
+        slow.delay = std::chrono::seconds(1);
+        m_service->setReply(FakeMarketService::marketsPath, slow);
+        auto dc = makeDataCenter();
+        QTRY_COMPARE(m_service->marketsRequestCount(), 1);
+
+        // The next request's answer does not come while the test runs.
+        FakeHttpService::Reply stuck{200, "[]"};
+        stuck.delay = std::chrono::minutes(5);
+        m_service->setReply(FakeMarketService::marketsPath, stuck);
+        dc->update_featured_coins();
+        QTRY_COMPARE(m_service->marketsRequestCount(), 2);
+        QTRY_COMPARE(idsOf(dc->favoriteCoins()), (QStringList{"bitcoin", "ethereum"}));
+        QVERIFY(dc->netwoarkAvailable());
+    }
+
+    // The market-data service gone while the network stays up: the probe only ran on changes of
+    // the network, so the panel kept the last prices as if fresh, and no banner came.
+    void serviceOutageIsShownAndEndsWhenItReturns() {
+        SettingsKeys::updateFrequency().setValue(1);
+        m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin", "ethereum"}));
+        auto dc = makeDataCenter();
+        // The re-checks while the service is gone come at one pace; a short one here.
+        dc->connectivity()->setRetryIntervals(std::chrono::milliseconds(100),
+                                              std::chrono::milliseconds(100));
+        QTRY_VERIFY(dc->isTimerActive());
+        QTRY_VERIFY(!dc->favoriteCoins().isEmpty());
+
+        LogCapture log;
+        m_service->setGone(true);
+        QTRY_VERIFY(!dc->netwoarkAvailable());
+        QVERIFY(log.contains("\"network is disconnected, stop tasks - coingecko\""));
+        QVERIFY(!dc->isTimerActive());
+
+        log.clear();
+        m_service->setGone(false);
+        QTRY_VERIFY(dc->netwoarkAvailable());
+        QTRY_VERIFY(dc->isTimerActive());
+        QTRY_VERIFY(log.contains("\"Update coins from CoinGecko\""));
+    }
+
+    // Which failures ask the probe for a check: those that say the service may be gone.
+    void failureAsksForACheck_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("503") << 503 << false << true;
+        QTest::newRow("500") << 500 << false << true;
+        QTest::newRow("no answer") << 200 << true << true;
+        QTest::newRow("404") << 404 << false << false;
+        QTest::newRow("too many requests") << 429 << false << false;
+    }
+    void failureAsksForACheck() {
+        QFETCH(int, status);
+        QFETCH(bool, drop);
+        QFETCH(bool, asks);
+        SettingsKeys::favoriteCoins().setValue({});
+        m_service->setProbeOnline(false);
+        auto dc = makeDataCenter({}, false);
+        waitForOfflineProbe(*dc);
+        FakeHttpService::Reply reply{status, "{}"};
+        reply.drop = drop;
+        m_service->setReply(FakeMarketService::marketsPath, reply);
+        const quint64 checks = dc->connectivity()->checkCount();
+        LogCapture log;
+        dc->update_featured_coins();
+        QTRY_VERIFY(std::any_of(log.lines().cbegin(), log.lines().cend(), [](const QString &line) {
+            return line.startsWith("CoinGecko markets: ");
+        }));
+        QCOMPARE(dc->connectivity()->checkCount(), checks + (asks ? 1 : 0));
+    }
+
+    // A service failing on every poll asks for one check per 30 s, not one per poll.
+    void failuresAskAtMostOncePer30Seconds() {
+        SettingsKeys::favoriteCoins().setValue({});
+        m_service->setProbeOnline(false);
+        auto dc = makeDataCenter({}, false);
+        waitForOfflineProbe(*dc);
+        m_service->setMarkets("{}", 503);
+        const quint64 checks = dc->connectivity()->checkCount();
+        LogCapture log;
+        const auto failOnce = [&] {
+            const qsizetype before = log.lines().size();
+            dc->update_featured_coins();
+            QTRY_COMPARE(log.lines().size(), before + 1);
+        };
+        failOnce();
+        QCOMPARE(dc->connectivity()->checkCount(), checks + 1);
+        m_clock.advance(std::chrono::seconds(29));
+        failOnce();
+        QCOMPARE(dc->connectivity()->checkCount(), checks + 1);
+        m_clock.advance(std::chrono::seconds(1));
+        failOnce();
+        QCOMPARE(dc->connectivity()->checkCount(), checks + 2);
     }
 
     void newFavouriteWithoutRecordRequestsAtOnce() {

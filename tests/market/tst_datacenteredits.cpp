@@ -285,17 +285,17 @@ private Q_SLOTS:
                       catalogueEntry("batcoin", "BTC", "Batcoin"),
                       catalogueEntry("ethereum", "eth", "Ethereum")};
         DataCenter &center = start();
-        int wrapperPublications = 0;
+        QList<qsizetype> wrapperPublications;
         Cancellable token = center.searchResultsWrapper.subscribe(
-            [&](const QList<SearchWrapper> &) { ++wrapperPublications; });
-        wrapperPublications = 0;
+            [&](const QList<SearchWrapper> &rows) { wrapperPublications.append(rows.size()); });
+        wrapperPublications.clear();
 
         center.search_text.set(QStringLiteral("btc"));
         center.performSearch();
         QCOMPARE(idsOf(center.searching_coins()),
                  (QStringList{"bitcoin", "batcoin", "wrapped-bitcoin", "huobi-btc"}));
-        // Cleared once, then one publication per row.
-        QCOMPARE(wrapperPublications, 1 + 4);
+        // Cleared, then all rows at once: a publication per row copied the list each time.
+        QCOMPARE(wrapperPublications, (QList<qsizetype>{0, 4}));
         const QList<SearchWrapper> rows = center.searchResultsWrapper();
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.first().id, QStringLiteral("bitcoin"));
@@ -442,6 +442,27 @@ private Q_SLOTS:
         QSignalSpy answered(&m_network, &QNetworkAccessManager::finished);
         QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 5000);
         QCOMPARE(center.coin_detail()->id, std::optional<QString>("ethereum"));
+    }
+
+    // The detail asked for again while its answer is slow: the older answer used to be dropped
+    // although it is the coin wanted and nothing newer has come.
+    void overtakenDetailOfTheSameCoinApplies() {
+        DataCenter &center = startQuiet();
+        const QString path = QStringLiteral("/api/v3/coins/bitcoin");
+        FakeHttpService::Reply slow{200, "{\"id\":\"bitcoin\"}"};
+        slow.delay = 1s;
+        m_service.setReply(path, slow);
+        center.coin_detail_id = QStringLiteral("bitcoin");
+        center.fetchCoinDetail();
+        QTRY_COMPARE(m_service.requestCount(path), 1);
+        // The second answer does not come while the test runs.
+        FakeHttpService::Reply stuck{200, "{\"id\":\"bitcoin\"}"};
+        stuck.delay = 5min;
+        m_service.setReply(path, stuck);
+        center.fetchCoinDetail();
+        QTRY_COMPARE(m_service.requestCount(path), 2);
+        QTRY_VERIFY(center.coin_detail());
+        QCOMPARE(center.coin_detail()->id, std::optional<QString>("bitcoin"));
     }
 
     // An id that would not name one coin (none, or a dot segment that the address would fold

@@ -47,7 +47,7 @@ private Q_SLOTS:
         QFETCH(QString, line);
         AboutView view(sources(version.isEmpty() ? std::nullopt : std::optional<QString>(version)));
         QCOMPARE(view.versionLabel()->text(), line);
-        QCOMPARE(view.versionLabel()->font().pointSizeF(), 11.0);
+        QCOMPARE(view.versionLabel()->font().pixelSize(), 11);
     }
 
     void titleNamesTheProductInPTSerif() {
@@ -57,7 +57,7 @@ private Q_SLOTS:
         const QFontInfo font(view.titleLabel()->font());
         QCOMPARE(font.family(), QStringLiteral("PT Serif"));
         QVERIFY(font.bold());
-        QCOMPARE(view.titleLabel()->font().pointSizeF(), 15.0);
+        QCOMPARE(view.titleLabel()->font().pixelSize(), 15);
     }
 
     void buttonsOpenTheirLinks() {

@@ -92,8 +92,16 @@ private Q_SLOTS:
         QCOMPARE(view.picker()->currentText(), QStringLiteral("I don't trade.."));
         QVERIFY(view.link()->isHidden());
         QVERIFY(!stored());
-        // The picker fits beside the section title.
+        // The picker fits beside the section title, in a pane as wide as its 450-point form.
         QVERIFY(view.picker()->mapTo(&view, QPoint(view.picker()->width(), 0)).x() <= view.width());
+        QCOMPARE(view.container()->width(), 450);
+        QCOMPARE(view.width(), 450);
+        QCOMPARE(view.sizeHint().width(), 450);
+        QCOMPARE(view.container()->sectionTitle(0)->font().pixelSize(), 13);
+        const QList<QLabel *> labels =
+            view.container()->sectionContent(0)->findChildren<QLabel *>();
+        QCOMPARE(labels.last()->text(), QStringLiteral("Choose your favorite trading exchange"));
+        QCOMPARE(labels.last()->font().pixelSize(), 11);
     }
 
     void choosingStoresAndShowsTheLink() {

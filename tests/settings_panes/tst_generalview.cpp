@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QSignalSpy>
@@ -83,7 +84,10 @@ private Q_SLOTS:
         const QList<QLabel *> preference =
             view.container()->sectionContent(1)->findChildren<QLabel *>();
         QCOMPARE(preference.last()->text(), QStringLiteral("Working mode"));
-        QCOMPARE(preference.last()->font().pointSizeF(), 11.0);
+        // Descriptions are 11 pixels, smaller than the check boxes' text.
+        QCOMPARE(preference.last()->font().pixelSize(), 11);
+        QVERIFY(QFontInfo(preference.last()->font()).pixelSize() <
+                QFontInfo(toggle(view, QStringLiteral("Show ticker prefix"))->font()).pixelSize());
         QCOMPARE(items(view.updatePicker()),
                  QStringList({"5", "10", "15", "30", "60", "120", "240", "300", "600"}));
         QCOMPARE(m_recorders, QStringList{ShortcutName::togglePopover});
@@ -99,14 +103,26 @@ private Q_SLOTS:
             const QLabel *title = form->sectionTitle(i);
             QCOMPARE(title->geometry().right(), widest->geometry().right());
             QVERIFY(title->geometry().right() < form->sectionContent(i)->geometry().left());
-            QCOMPARE(title->font().pointSizeF(), 13.0);
-            // The title's text centre is the centre of the content's first control.
+            QCOMPARE(title->font().pixelSize(), 13);
+            // The title's text stands on the baseline of the content's first line of text (the
+            // first control centres its line in its height).
             const QWidget *first = form->sectionContent(i)->layout()->itemAt(0)->widget();
-            const int firstCentre = first->mapTo(form, first->rect().center()).y();
-            const int titleCentre = title->mapTo(form, title->contentsRect().center()).y();
-            QVERIFY2(qAbs(firstCentre - titleCentre) <= 1, qPrintable(title->text()));
+            const QFontMetrics firstMetrics(first->font());
+            const int firstBaseline = first->mapTo(form, QPoint(0, 0)).y() +
+                                      (first->height() - firstMetrics.height()) / 2 +
+                                      firstMetrics.ascent();
+            const int titleBaseline = title->mapTo(form, title->contentsRect().topLeft()).y() +
+                                      QFontMetrics(title->font()).ascent();
+            QVERIFY2(qAbs(firstBaseline - titleBaseline) <= 1,
+                     qPrintable(QStringLiteral("%1: title %2, content %3")
+                                    .arg(title->text())
+                                    .arg(titleBaseline)
+                                    .arg(firstBaseline)));
         }
-        QCOMPARE(form->sectionContent(0)->width(), 450);
+        // The form, title column included, is 450 wide, framed to 500.
+        QCOMPARE(form->width(), 450);
+        QCOMPARE(view.width(), 500);
+        QCOMPARE(view.sizeHint().width(), 500);
     }
 
     void freshStoreShowsTheDefaults() {

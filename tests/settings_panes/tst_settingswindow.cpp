@@ -112,6 +112,29 @@ private Q_SLOTS:
         QTRY_COMPARE(about->height(), about->sizeHint().height());
     }
 
+    // The window takes the selected pane's width, in either style: General 500, Exchange 450,
+    // About 540. Catches a window as wide as its widest pane for every pane.
+    void windowTakesTheSelectedPanesWidth_data() {
+        QTest::addColumn<qint64>("style");
+        QTest::newRow("toolbar items") << qint64(0);
+        QTest::newRow("segmented control") << qint64(1);
+    }
+    void windowTakesTheSelectedPanesWidth() {
+        QFETCH(qint64, style);
+        DefaultsStore::standard()->setValue(PreferencesStyles::key, style);
+        const auto window = PreferencePanes::makeWindowController(sources());
+        window->showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const std::pair<QString, int> panes[] = {{PaneIdentifier::exchange(), 450},
+                                                 {PaneIdentifier::about(), 540},
+                                                 {PaneIdentifier::general(), 500}};
+        for (const auto &[pane, width] : panes) {
+            window->select(pane);
+            QTRY_COMPARE(window->width(), width);
+            QCOMPARE(window->paneView(pane)->width(), width);
+        }
+    }
+
     void singlePaneHidesTheToolbar() {
         SettingsWindowController window(onePane(), PreferencesStyle::toolbarItems);
         window.showWindow();

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -23,6 +24,16 @@ bool FakeHttpService::start() {
     return true;
 }
 
+void FakeHttpService::setGone(bool gone) {
+    m_gone = gone;
+    for (QTcpServer *server : servers()) {
+        if (gone)
+            server->close();
+        else
+            server->listen(QHostAddress::LocalHost, quint16(m_baseUrl.port()));
+    }
+}
+
 QList<FakeHttpService::Request> FakeHttpService::requests(const QString &path) const {
     QList<Request> out;
     for (const Request &r : m_requests) {
@@ -33,6 +44,10 @@ QList<FakeHttpService::Request> FakeHttpService::requests(const QString &path) c
 }
 
 bool FakeHttpService::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
+    if (m_gone) {
+        socket->abort();
+        return true;
+    }
     const QString path = request.url().path();
     m_requests.append({path, request.url().query(QUrl::FullyEncoded)});
     const Reply scripted = reply(path);

@@ -44,6 +44,9 @@ public:
     // Listens on 127.0.0.1 on a free port; the base address is then e.g. http://127.0.0.1:4711.
     bool start();
     QUrl baseUrl() const { return m_baseUrl; }
+    // Gone: connections to the port are refused and requests on open ones dropped. Back: the
+    // same port answers again.
+    void setGone(bool gone);
 
     void setReply(const QString &path, const Reply &reply) { m_replies.insert(path, reply); }
     void setReply(const QString &path, int status, const QByteArray &body) {
@@ -66,6 +69,7 @@ private:
     QHash<QString, Reply> m_replies;
     QList<Request> m_requests;
     QUrl m_baseUrl;
+    bool m_gone = false;
     std::vector<std::unique_ptr<QHttpServerResponder>> m_delayed;
 };
 

@@ -7,10 +7,15 @@
 #include "views/SectionInfo.h"
 #include "views/SocialButton.h"
 
+#include <QLabel>
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <clocale>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -208,12 +213,53 @@ private Q_SLOTS:
         QCOMPARE(shown(view->leftFigures()), (Figures{{"Market Rank", "#2"}}));
     }
 
+    // Name over symbol, together in the middle of the header's height. Catches labels stretched
+    // over the header's 60 points, which stood them 33 points apart.
+    void nameAndSymbolStandTogether() {
+        CoinDetail detail = bitcoin();
+        Tickers binance;
+        binance.market = QStringLiteral("Binance");
+        binance.trade_url = QStringLiteral("https://www.binance.com/en/trade/BTC_USDT");
+        detail.tickers = QList<Tickers>{binance};
+        const auto view = viewOf(detail);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(view->buyButton());
+        QLabel *name = nullptr;
+        QLabel *symbol = nullptr;
+        for (QLabel *label : view->findChildren<QLabel *>()) {
+            if (label->text() == QStringLiteral("Bitcoin"))
+                name = label;
+            if (label->text() == QStringLiteral("BTC"))
+                symbol = label;
+        }
+        QVERIFY(name && symbol);
+        QCOMPARE(name->height(), name->sizeHint().height());
+        QCOMPARE(symbol->height(), symbol->sizeHint().height());
+        const QRect nameAt(name->mapTo(view.get(), QPoint(0, 0)), name->size());
+        const QRect symbolAt(symbol->mapTo(view.get(), QPoint(0, 0)), symbol->size());
+        const int gap = symbolAt.top() - nameAt.bottom() - 1;
+        QVERIFY2(gap >= 0 && gap <= 8, qPrintable(QString::number(gap)));
+        QVERIFY(qAbs(nameAt.center().x() - symbolAt.center().x()) <= 1);
+        // The pair is centred on the row, beside the buy button.
+        const QRect buttonAt(view->buyButton()->mapTo(view.get(), QPoint(0, 0)),
+                             view->buyButton()->size());
+        QVERIFY(qAbs((nameAt.top() + symbolAt.bottom()) / 2 - buttonAt.center().y()) <= 2);
+    }
+
     void wholeCurrencyText_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<qint64>("value");
         QTest::addColumn<QString>("text");
         const QLocale us(QLocale::English, QLocale::UnitedStates);
         QTest::newRow("en_US") << us << qint64(1234567) << "$1,234,567";
+        // A minus sign before the sign, not the accounting form "($1,234,567)".
+        QTest::newRow("en_US negative") << us << qint64(-1234567) << "-$1,234,567";
+        QTest::newRow("en_US smallest")
+            << us << std::numeric_limits<qint64>::min() << "-$9,223,372,036,854,775,808";
+        // The C and POSIX locales write the US-English form, not "1,234,567$".
+        QTest::newRow("C") << QLocale::c() << qint64(1234567) << "$1,234,567";
+        QTest::newRow("C negative") << QLocale::c() << qint64(-1234567) << "-$1,234,567";
+        QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")) << qint64(0) << "$0";
         QTest::newRow("en_US zero") << us << qint64(0) << "$0";
         QTest::newRow("en_US large") << us << qint64(1262345678901) << "$1,262,345,678,901";
         // Where the full stop groups digits, the whole amount still shows.
@@ -225,7 +271,12 @@ private Q_SLOTS:
         QFETCH(qint64, value);
         QFETCH(QString, text);
         QLocale::setDefault(locale);
+        // The C library's locale as the program would have it under that locale.
+        const std::string previous = std::setlocale(LC_ALL, nullptr);
+        if (locale.language() == QLocale::C)
+            QVERIFY(std::setlocale(LC_ALL, qPrintable(locale.name())));
         const QString shown = AboutTokenView::wholeCurrencyText(QStringLiteral("$"), value);
+        std::setlocale(LC_ALL, previous.c_str());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(shown, text);
     }

@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -26,6 +29,14 @@ QByteArray detailAnswer(const QString &id, const QString &name) {
                R"({"id":"%1","name":"%2","symbol":"x","market_data":{"market_cap_rank":3}})")
         .arg(id, name)
         .toUtf8();
+}
+
+// Whether some horizontal scroll bar of the window is shown.
+bool hasHorizontalScrollBar(const QWidget *window) {
+    for (const QScrollBar *bar : window->findChildren<QScrollBar *>())
+        if (bar->orientation() == Qt::Horizontal && bar->isVisible())
+            return true;
+    return false;
 }
 
 } // namespace
@@ -70,7 +81,8 @@ private Q_SLOTS:
         QVERIFY(first);
         QVERIFY(first->isVisible());
         QVERIFY(first->isWindow());
-        QCOMPARE(first->size(), CoinDetailWindow::contentSize);
+        // As large as its content, here the loading text.
+        QCOMPARE(first->size(), first->sizeHint());
         QCOMPARE(m_center->coin_detail_id, std::optional<QString>("bitcoin"));
         QVERIFY(log.contains(QStringLiteral("\"about Bitcoin\"")));
         AboutTokenView *view = window->aboutView();
@@ -144,6 +156,45 @@ private Q_SLOTS:
         const auto window = makeWindow(&store);
         window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         QCOMPARE(window->window()->geometry(), moved);
+    }
+
+    // The first opening, with no stored frame, gives the window its content's size, on the
+    // screen, once the detail is in. Catches a fixed 480 x 300 window over 800-point content.
+    void firstOpeningTakesTheContentsSize() {
+        QTemporaryDir folder;
+        DefaultsStore store(folder.filePath(QStringLiteral("fresh.conf")));
+        const auto window = makeWindow(&store);
+        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        AboutTokenView *view = window->aboutView();
+        QTRY_VERIFY(!view->isLoading());
+        QWidget *shown = window->window();
+        const QRect screen = shown->screen()->availableGeometry();
+        const QSize expected = view->sizeHint().boundedTo(screen.size());
+        QTRY_COMPARE(shown->size(), expected);
+        QVERIFY(shown->width() >= 800);
+        QVERIFY2(screen.contains(shown->geometry()),
+                 qPrintable(CoinDetailWindow::frameText(shown->geometry())));
+        QVERIFY(!hasHorizontalScrollBar(shown));
+    }
+
+    // A stored frame narrower than the content (as earlier versions stored 480 x 300) is
+    // widened to the content and kept on the screen; its place is kept where it fits.
+    void storedFrameNeverNarrowerThanTheContent() {
+        QTemporaryDir folder;
+        DefaultsStore store(folder.filePath(QStringLiteral("narrow.conf")));
+        store.setValue(CoinDetailWindow::frameKey, QStringLiteral("0 10 480 300"));
+        const auto window = makeWindow(&store);
+        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        AboutTokenView *view = window->aboutView();
+        QTRY_VERIFY(!view->isLoading());
+        QWidget *shown = window->window();
+        QTRY_COMPARE(shown->width(), view->minimumSizeHint().width());
+        QVERIFY(shown->width() >= 800);
+        QCOMPARE(shown->geometry().topLeft(), QPoint(0, 10));
+        QVERIFY(!hasHorizontalScrollBar(shown));
+        // The widened frame is what is stored from then on.
+        QVERIFY(CoinDetailWindow::frameFromText(store.value(CoinDetailWindow::frameKey).toString())
+                    ->width() >= 800);
     }
 
     void frameText_data() {

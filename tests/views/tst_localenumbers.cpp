@@ -81,11 +81,11 @@ class TestLocaleNumbers : public QObject {
             detail.name = QStringLiteral("Bitcoin");
             detail.market_cap_rank = 1;
             detail.total_supply = 21000000;
-            detail.market_cap = 1234567;
+            detail.market_cap = what.contains(QLatin1String("negative")) ? -1234567 : 1234567;
             m_center->coin_detail.set(detail);
             AboutTokenView view(m_center.get(), AboutTokenView::Context{&m_opener, nullptr});
             view.refresh();
-            const QString title = what.mid(7);
+            const QString title = what.mid(7).remove(QStringLiteral("negative "));
             return title == QLatin1String("MarketCap") ? contentOf(view.rightFigures(), title)
                                                        : contentOf(view.leftFigures(), title);
         }
@@ -121,16 +121,17 @@ private Q_SLOTS:
         struct Locale {
             const char *name;
             const char *decimalPoint;
-            QString price; // 1234567.5 as the locale writes it
-            QString money; // 1234567 dollars
-            QString live;  // 7654321.5
+            QString price;         // 1234567.5 as the locale writes it
+            QString money;         // 1234567 dollars
+            QString negativeMoney; // -1234567 dollars
+            QString live;          // 7654321.5
         };
         const Locale locales[] = {
             {"de_DE.UTF-8", ",", QStringLiteral("1.234.567,50"), QStringLiteral("1.234.567\u00a0$"),
-             QStringLiteral("7.654.321,50")},
+             QStringLiteral("-1.234.567\u00a0$"), QStringLiteral("7.654.321,50")},
             // Grouped by threes, then by twos.
             {"en_IN.UTF-8", ".", QStringLiteral("12,34,567.50"), QStringLiteral("$12,34,567"),
-             QStringLiteral("76,54,321.50")},
+             QStringLiteral("-$12,34,567"), QStringLiteral("76,54,321.50")},
         };
         for (const Locale &l : locales) {
             const auto row = [&](const char *what, const QString &text) {
@@ -148,6 +149,7 @@ private Q_SLOTS:
             row("detail Market Rank", QStringLiteral("#1"));
             row("detail Total Supply", QStringLiteral("21000000"));
             row("detail MarketCap", l.money);
+            row("detail negative MarketCap", l.negativeMoney);
             row("settings rate", QStringLiteral("1 USD = 0.92 EUR"));
             row("settings small rate", QStringLiteral("2.51e-05"));
             row("search placeholder", QStringLiteral("Search a ticker from 12345 tokens!"));
