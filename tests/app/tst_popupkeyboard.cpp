@@ -173,11 +173,18 @@ private Q_SLOTS:
         const QRect other =
             list->visualRect(list->model()->index(list->currentIndex().row() == 0 ? 1 : 0, 0));
         const QImage image = list->viewport()->grab().toImage();
-        // Beside the outline, above the text: the row's own background.
-        const QPoint spot(44, 2);
         const QColor highlight = list->palette().color(QPalette::Highlight);
-        QCOMPARE(image.pixelColor(current.topLeft() + spot), highlight);
-        QVERIFY(image.pixelColor(other.topLeft() + spot) != highlight);
+        // The share of a row's pixels in the highlight colour.
+        const auto highlighted = [&](const QRect &row) {
+            int count = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                for (int x = row.left(); x <= row.right(); ++x)
+                    count += image.pixelColor(x, y) == highlight ? 1 : 0;
+            }
+            return double(count) / (row.width() * row.height());
+        };
+        QVERIFY2(highlighted(current) > 0.4, qPrintable(QString::number(highlighted(current))));
+        QCOMPARE(highlighted(other), 0.0);
     }
 
     // While searching, Escape leaves the search wherever the focus is in the popup; the next one

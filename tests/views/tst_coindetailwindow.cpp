@@ -126,6 +126,7 @@ private Q_SLOTS:
         DefaultsStore store(m_storePath);
         const auto window = makeWindow(&store);
         window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        QTRY_COMPARE(window->aboutView()->nameText(), QStringLiteral("Bitcoin"));
         QPointer<QWidget> shown = window->window();
         QApplication::setActiveWindow(shown);
         QVERIFY(QTest::qWaitForWindowActive(shown));
@@ -134,6 +135,7 @@ private Q_SLOTS:
         QVERIFY(!shown->isVisible());
         window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         QCOMPARE(window->window(), shown.data());
+        QTRY_COMPARE(window->aboutView()->nameText(), QStringLiteral("Bitcoin"));
     }
 
     // The frame is stored under "About Token" and a new program starts with it.
