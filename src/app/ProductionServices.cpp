@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <QNetworkAccessManager>
 
 namespace {
 
@@ -113,8 +114,12 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.measureTitle = [](const QString &title) { return TextMeasure::titleWidth(title); };
     services.review = AppReview::defaultEnvironment();
     services.cloudDefaults = std::make_unique<CloudUserDefaults>();
-    services.images = std::make_unique<ImageLoader>(NetworkAccess::shared(),
-                                                    ImageLoader::defaultCacheDirectory());
+    // Logos have a network manager of their own: slow logo transfers on the market service's
+    // host never hold the connections the market polls need.
+    auto *logoNetwork = new QNetworkAccessManager;
+    services.images =
+        std::make_unique<ImageLoader>(logoNetwork, ImageLoader::defaultCacheDirectory());
+    logoNetwork->setParent(services.images.get());
     services.notifications = std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus());
     PaneSources &panes = services.settingsPanes;
     panes.store = DefaultsStore::standard();

@@ -13,12 +13,6 @@
 #include <utility>
 #include <vector>
 
-// One searchable property of an entry: its text (absent when the entry lacks it) and its weight.
-struct FuzzyProperty {
-    std::optional<QStringView> text;
-    double weight = 1.0;
-};
-
 // One entry that matched: its position in the searched range and its score (0 is perfect).
 struct FuzzyResult {
     qsizetype index = 0;
@@ -123,40 +117,11 @@ public:
         return match(prepare(pattern), text);
     }
 
-    // An entry's score: the average over its matching properties of each score times
-    // (1 - weight); a weight of 1 counts as 1 and a perfect match under it as 0.001. Absent
-    // properties are skipped; an entry without a matching property gives nothing.
-    template<typename Properties>
-    std::optional<double> matchEntry(const Pattern &pattern, const Properties &properties) const {
-        EntryScore entry;
-        for (const FuzzyProperty &property : properties) {
-            if (property.text)
-                entry.add(match(pattern, *property.text), property.weight);
-        }
-        return entry.result();
-    }
-
-    // Searches every entry of the range; `propertiesOf(entry)` gives the entry's properties.
-    // Results come best first, equal scores in the order of the range. An empty text gives none.
-    template<typename Range, typename PropertiesOf>
-    QList<FuzzyResult> search(QStringView text, const Range &entries,
-                              PropertiesOf &&propertiesOf) const {
-        QList<FuzzyResult> results;
-        const Pattern pattern = prepare(text);
-        if (pattern.isEmpty())
-            return results;
-        qsizetype index = 0;
-        for (const auto &entry : entries) {
-            if (const std::optional<double> score = matchEntry(pattern, propertiesOf(entry)))
-                results.append({index, *score});
-            ++index;
-        }
-        sortResults(results);
-        return results;
-    }
-
-    // The same search over texts folded beforehand; the index must come from a matcher with the
-    // same case rule.
+    // Searches every entry of the index, which must come from a matcher with the same case rule.
+    // An entry's score is the average over its matching texts of each score times (1 - weight);
+    // a weight of 1 counts as 1 and a perfect match under it as 0.001; absent texts are skipped
+    // and an entry without a matching text is left out. Results come best first, equal scores in
+    // the index's order. An empty text gives none.
     QList<FuzzyResult> search(QStringView text, const Index &index) const;
 
 private:

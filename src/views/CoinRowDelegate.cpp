@@ -51,6 +51,9 @@ void CoinRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
 QSize CoinRowDelegate::sizeHint(const QStyleOptionViewItem &option,
                                 const QModelIndex &index) const {
+    Q_UNUSED(option)
     Q_UNUSED(index)
-    return {option.rect.width() > 0 ? option.rect.width() : 400, CoinRow::height()};
+    // No width of its own: the list gives its rows the viewport's width, so that a scroll bar
+    // narrows the rows instead of covering the prices.
+    return {0, CoinRow::height()};
 }

@@ -1,13 +1,12 @@
 // The catalogue (search list) answer, as the data center reads it. Each entry's own JSON coding
-// must read back as the same entry, and the search over the folded index must find what a search
-// over the entries' own texts finds.
+// must read back as the same entry, and the search over the folded index must find what the plain
+// reference search over the entries' own texts finds.
 #include "FuzzSupport.h"
+#include "ReferenceBitap.h"
 #include "market/CoinSearchModel.h"
 #include "platform/FuzzyMatcher.h"
 
 #include <QJsonDocument>
-
-#include <array>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzSupport::setUp();
@@ -15,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         CoinSearchModel::catalogueFromAnswer(FuzzSupport::bytes(data, size));
     if (!catalogue)
         return 0;
-    QList<std::array<std::optional<QString>, 2>> texts;
+    QList<ReferenceBitap::Entry> texts;
     for (const CoinSearchModelPtr &entry : *catalogue) {
         FUZZ_CHECK(entry);
         const QByteArray text = QJsonDocument(entry->toJson()).toJson(QJsonDocument::Compact);
@@ -36,15 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     options.threshold = 0.3;
     const FuzzyMatcher matcher(options);
     const FuzzyMatcher::Index index = CoinSearchModel::searchIndex(matcher, *catalogue);
-    const auto view = [](const std::optional<QString> &t) {
-        return t ? std::optional<QStringView>(*t) : std::nullopt;
-    };
     const QString pattern = texts.first()[1].value_or(texts.first()[0].value_or(QString()));
     const QList<FuzzyResult> fast = matcher.search(pattern, index);
-    const QList<FuzzyResult> plain = matcher.search(pattern, texts, [&](const auto &entry) {
-        return std::array<FuzzyProperty, 2>{FuzzyProperty{view(entry[0]), 0.5},
-                                            FuzzyProperty{view(entry[1]), 0.5}};
-    });
+    const QList<FuzzyResult> plain = ReferenceBitap::search(options, pattern, texts, {0.5, 0.5});
     FUZZ_CHECK(fast.size() == plain.size());
     for (qsizetype i = 0; i < fast.size(); ++i)
         FUZZ_CHECK(fast.at(i).index == plain.at(i).index && fast.at(i).score == plain.at(i).score);

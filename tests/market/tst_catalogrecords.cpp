@@ -182,6 +182,13 @@ private Q_SLOTS:
                                              << "a <> b";
         QTest::newRow("tag over lines") << "x<p\nclass=\"a\">y"
                                         << "xy";
+        QTest::newRow("bracket inside a tag") << "a<<b>>c"
+                                              << "a>c";
+        QTest::newRow("empty brackets, then a tag") << "<><i>x</i>"
+                                                    << "<>x";
+        QTest::newRow("many opening brackets, no closing one")
+            << QString(1'000, QLatin1Char('<')) + QStringLiteral("x")
+            << QString(1'000, QLatin1Char('<')) + QStringLiteral("x");
     }
     void descriptionWithoutTags() {
         QFETCH(QString, description);

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTest>
 
@@ -377,6 +378,14 @@ private Q_SLOTS:
         slow.delay = std::chrono::milliseconds(300);
         m_service->setReply(FakeMarketService::marketsPath, slow);
         const int requests = m_service->marketsRequestCount();
+        // Markets answers that have come in (the replies are deleted after they finish).
+        int marketsAnswers = 0;
+        const QObject counting;
+        connect(&m_network, &QNetworkAccessManager::finished, &counting,
+                [&marketsAnswers](QNetworkReply *reply) {
+                    if (reply->url().path() == FakeMarketService::marketsPath)
+                        ++marketsAnswers;
+                });
         dc->update_featured_coins();
         QTRY_COMPARE(m_service->marketsRequestCount(), requests + 1);
         m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin", "ethereum"}));
@@ -384,7 +393,8 @@ private Q_SLOTS:
         QTRY_COMPARE(idsOf(dc->favoriteCoins()), (QStringList{"bitcoin", "ethereum"}));
 
         LogCapture log;
-        QTest::qWait(600); // the slow answer has come by now
+        // Both answers in: the slow one has come last.
+        QTRY_COMPARE(marketsAnswers, 2);
         QCOMPARE(idsOf(dc->favoriteCoins()), (QStringList{"bitcoin", "ethereum"}));
         QVERIFY(!log.contains("\"Update coins from CoinGecko\""));
     }

@@ -57,10 +57,10 @@ private Q_SLOTS:
         monitor->startNotifier();
         QTRY_COMPARE(up.count(), 1);
 
-        const int probes = m_service.requestCount("/api/v3/ping");
+        // The same outcome again: once its answer is in, nothing more is reported.
+        QSignalSpy answered(&m_network, &QNetworkAccessManager::finished);
         monitor->checkConnectivity();
-        QTRY_COMPARE(m_service.requestCount("/api/v3/ping"), probes + 1);
-        QTest::qWait(50);
+        QTRY_COMPARE(answered.count(), 1);
         QCOMPARE(up.count(), 1);
 
         m_service.setProbeOnline(false);

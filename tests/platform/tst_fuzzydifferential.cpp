@@ -6,7 +6,6 @@
 
 #include <QTest>
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <random>
@@ -88,36 +87,6 @@ QString describe(std::optional<double> score) {
     return score ? QString::number(*score, 'g', 17) : QStringLiteral("none");
 }
 
-// The reference search: each entry's weighted average of the reference scores, best first,
-// ties in entry order.
-QList<FuzzyResult> referenceSearch(const Options &options, const QString &pattern,
-                                   const QList<QList<std::optional<QString>>> &entries,
-                                   const QList<double> &weights) {
-    QList<FuzzyResult> results;
-    if (pattern.isEmpty())
-        return results;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        double total = 0.0;
-        int matched = 0;
-        for (qsizetype p = 0; p < weights.size(); ++p) {
-            const std::optional<QString> &text = entries.at(i).at(p);
-            if (!text)
-                continue;
-            const std::optional<double> score = ReferenceBitap::match(options, pattern, *text);
-            if (!score)
-                continue;
-            const double weight = weights.at(p) == 1.0 ? 1.0 : 1.0 - weights.at(p);
-            total += (*score == 0.0 && weight == 1.0) ? 0.001 : *score * weight;
-            ++matched;
-        }
-        if (matched > 0)
-            results.append({i, total / matched});
-    }
-    std::stable_sort(results.begin(), results.end(),
-                     [](const FuzzyResult &a, const FuzzyResult &b) { return a.score < b.score; });
-    return results;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(FuzzyMatcher::Options)
@@ -167,7 +136,7 @@ private Q_SLOTS:
 
         // Whole searches over a folded index: the same entries, order and scores.
         const QList<double> weights{0.5, 0.25};
-        QList<QList<std::optional<QString>>> entries;
+        QList<ReferenceBitap::Entry> entries;
         FuzzyMatcher::Index index(matcher, weights);
         for (int i = 0; i < 400; ++i) {
             std::optional<QString> first = generate.text(12);
@@ -184,9 +153,10 @@ private Q_SLOTS:
         }
         QCOMPARE(index.size(), entries.size());
         for (int i = 0; i < 60; ++i) {
-            const QList<std::optional<QString>> &source = entries.at(generate.below(400));
+            const ReferenceBitap::Entry &source = entries.at(generate.below(400));
             const QString pattern = generate.pattern(source.at(1).value_or(QString()));
-            const QList<FuzzyResult> expected = referenceSearch(options, pattern, entries, weights);
+            const QList<FuzzyResult> expected =
+                ReferenceBitap::search(options, pattern, entries, weights);
             const QList<FuzzyResult> actual = matcher.search(pattern, index);
             QCOMPARE(actual.size(), expected.size());
             for (qsizetype r = 0; r < expected.size(); ++r) {

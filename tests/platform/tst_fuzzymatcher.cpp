@@ -1,29 +1,63 @@
+#include "market/CoinSearchModel.h"
 #include "market/DataCenter.h"
 #include "platform/FuzzyMatcher.h"
 
 #include <QTest>
 
-#include <vector>
-
 namespace {
 
-struct Entry {
-    std::optional<QString> symbol;
-    std::optional<QString> name;
-};
+using Texts = QList<std::optional<QString>>;
 
-std::array<FuzzyProperty, 2> propertiesOf(const Entry &entry) {
-    const auto view = [](const std::optional<QString> &t) -> std::optional<QStringView> {
-        if (!t)
-            return std::nullopt;
-        return QStringView(*t);
+// The score of one entry as the program's search over a folded index gives it; nothing when the
+// entry is not found.
+std::optional<double> indexedScore(const FuzzyMatcher &matcher, QStringView pattern,
+                                   const Texts &texts, const QList<double> &weights) {
+    FuzzyMatcher::Index index(matcher, weights);
+    const auto view = [&texts](qsizetype i) {
+        return texts.at(i) ? std::optional<QStringView>(*texts.at(i)) : std::nullopt;
     };
-    return {FuzzyProperty{view(entry.symbol), 0.5}, FuzzyProperty{view(entry.name), 0.5}};
+    switch (texts.size()) {
+    case 0:
+        index.append({});
+        break;
+    case 1:
+        index.append({view(0)});
+        break;
+    default:
+        Q_ASSERT(texts.size() == 2);
+        index.append({view(0), view(1)});
+    }
+    const QList<FuzzyResult> results = matcher.search(pattern, index);
+    if (results.isEmpty())
+        return std::nullopt;
+    return results.first().score;
+}
+
+// One text against the pattern, both as the single-text call and as the program's indexed search
+// scores it: the text as the one entry's one text, weighted 0.5, which halves the score exactly.
+void compareScores(const FuzzyMatcher &matcher, const QString &pattern, const QString &text,
+                   std::optional<double> expected) {
+    const std::optional<double> single = matcher.match(pattern, text);
+    QCOMPARE(single.has_value(), expected.has_value());
+    if (expected)
+        QVERIFY2(qAbs(*single - *expected) < 1e-12, qPrintable(QString::number(*single)));
+    const std::optional<double> indexed = indexedScore(matcher, pattern, {text}, {0.5});
+    QCOMPARE(indexed.has_value(), expected.has_value());
+    if (expected)
+        QVERIFY2(qAbs(*indexed * 2 - *expected) < 1e-12, qPrintable(QString::number(*indexed)));
+}
+
+CoinSearchModelPtr entry(std::optional<QString> symbol, std::optional<QString> name) {
+    CoinSearchModel::Fields fields;
+    fields.symbol = std::move(symbol);
+    fields.name = std::move(name);
+    return std::make_shared<CoinSearchModel>(fields);
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(Texts)
 
 class TestFuzzyMatcher : public QObject {
     Q_OBJECT
@@ -68,11 +102,7 @@ private Q_SLOTS:
         QFETCH(QString, pattern);
         QFETCH(QString, text);
         QFETCH(std::optional<double>, expected);
-        const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
-        const std::optional<double> score = matcher.match(pattern, text);
-        QCOMPARE(score.has_value(), expected.has_value());
-        if (expected)
-            QVERIFY2(qAbs(*score - *expected) < 1e-12, qPrintable(QString::number(*score)));
+        compareScores(FuzzyMatcher(DataCenter::searchMatcherOptions()), pattern, text, expected);
     }
 
     // With a looser threshold the approximate part of the matcher shows.
@@ -104,81 +134,79 @@ private Q_SLOTS:
         FuzzyMatcher::Options options = DataCenter::searchMatcherOptions();
         options.threshold = 0.5;
         options.location = location;
-        const FuzzyMatcher matcher(options);
-        const std::optional<double> score = matcher.match(pattern, text);
-        QVERIFY(score);
-        QVERIFY2(qAbs(*score - expected) < 1e-12, qPrintable(QString::number(*score)));
+        compareScores(FuzzyMatcher(options), pattern, text, expected);
     }
 
     void caseSensitiveWhenAsked() {
         FuzzyMatcher::Options options = DataCenter::searchMatcherOptions();
         options.caseSensitive = true;
         const FuzzyMatcher matcher(options);
-        QVERIFY(!matcher.match(u"BTC", u"btc"));
-        QCOMPARE(matcher.match(u"btc", u"btc"), std::optional<double>(0.0));
+        compareScores(matcher, QStringLiteral("BTC"), QStringLiteral("btc"), std::nullopt);
+        compareScores(matcher, QStringLiteral("btc"), QStringLiteral("btc"), 0.0);
     }
 
     void longPatternIsMatchedOnItsFirst32Characters() {
         const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
         const QString head = QStringLiteral("abcdefghijklmnopqrstuvwxyz012345"); // 32
         QCOMPARE(matcher.prepare(head + QStringLiteral("6789")).length(), 32);
-        QCOMPARE(matcher.match(head + QStringLiteral("6789"), head + QStringLiteral("!!")),
-                 std::optional<double>(0.0));
-        QCOMPARE(matcher.match(head + QStringLiteral("6789"), head + QStringLiteral("6789")),
-                 std::optional<double>(0.0));
-        QVERIFY(!matcher.match(head + QStringLiteral("6789"), QStringLiteral("abc")));
+        compareScores(matcher, head + QStringLiteral("6789"), head + QStringLiteral("!!"), 0.0);
+        compareScores(matcher, head + QStringLiteral("6789"), head + QStringLiteral("6789"), 0.0);
+        compareScores(matcher, head + QStringLiteral("6789"), QStringLiteral("abc"), std::nullopt);
     }
 
-    void entryScoreIsTheWeightedAverageOfMatchingProperties_data() {
-        QTest::addColumn<QList<FuzzyProperty>>("properties");
+    void entryScoreIsTheWeightedAverageOfMatchingTexts_data() {
+        QTest::addColumn<Texts>("texts");
+        QTest::addColumn<QList<double>>("weights");
         QTest::addColumn<std::optional<double>>("expected");
 
-        static const QString btc = QStringLiteral("btc");
-        static const QString wbtc = QStringLiteral("wbtc");
-        static const QString xbtc = QStringLiteral("xxbtc");
-        static const QString bitcoin = QStringLiteral("bitcoin");
-        QTest::newRow("one property, perfect")
-            << QList<FuzzyProperty>{{QStringView(btc), 0.5}, {QStringView(bitcoin), 0.5}}
-            << std::optional<double>(0.0);
-        QTest::newRow("one property at 1")
-            << QList<FuzzyProperty>{{QStringView(wbtc), 0.5}, {QStringView(bitcoin), 0.5}}
-            << std::optional<double>(0.005);
-        QTest::newRow("two properties averaged")
-            << QList<FuzzyProperty>{{QStringView(wbtc), 0.5}, {QStringView(xbtc), 0.5}}
-            << std::optional<double>((0.005 + 0.01) / 2);
+        const QString btc = QStringLiteral("btc");
+        const QString wbtc = QStringLiteral("wbtc");
+        const QString xbtc = QStringLiteral("xxbtc");
+        const QString bitcoin = QStringLiteral("bitcoin");
+        const QList<double> halves{0.5, 0.5};
+        QTest::newRow("one text, perfect")
+            << Texts{btc, bitcoin} << halves << std::optional<double>(0.0);
+        QTest::newRow("one text at 1")
+            << Texts{wbtc, bitcoin} << halves << std::optional<double>(0.005);
+        QTest::newRow("two texts averaged")
+            << Texts{wbtc, xbtc} << halves << std::optional<double>((0.005 + 0.01) / 2);
+        QTest::newRow("weights apart") << Texts{wbtc, xbtc} << QList<double>{0.75, 0.5}
+                                       << std::optional<double>((0.0025 + 0.01) / 2);
         QTest::newRow("weight 1 counts as 1")
-            << QList<FuzzyProperty>{{QStringView(wbtc), 1.0}} << std::optional<double>(0.01);
+            << Texts{wbtc} << QList<double>{1.0} << std::optional<double>(0.01);
         QTest::newRow("perfect under weight 1 counts as 0.001")
-            << QList<FuzzyProperty>{{QStringView(btc), 1.0}} << std::optional<double>(0.001);
-        QTest::newRow("absent property is skipped")
-            << QList<FuzzyProperty>{{std::nullopt, 0.5}, {QStringView(wbtc), 0.5}}
-            << std::optional<double>(0.005);
+            << Texts{btc} << QList<double>{1.0} << std::optional<double>(0.001);
+        QTest::newRow("absent text is skipped")
+            << Texts{std::nullopt, wbtc} << halves << std::optional<double>(0.005);
         QTest::newRow("nothing matches")
-            << QList<FuzzyProperty>{{QStringView(bitcoin), 0.5}} << std::optional<double>();
-        QTest::newRow("no properties") << QList<FuzzyProperty>{} << std::optional<double>();
+            << Texts{bitcoin} << QList<double>{0.5} << std::optional<double>();
+        QTest::newRow("no texts") << Texts{} << QList<double>{} << std::optional<double>();
     }
-    void entryScoreIsTheWeightedAverageOfMatchingProperties() {
-        QFETCH(QList<FuzzyProperty>, properties);
+    void entryScoreIsTheWeightedAverageOfMatchingTexts() {
+        QFETCH(Texts, texts);
+        QFETCH(QList<double>, weights);
         QFETCH(std::optional<double>, expected);
         const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
-        const std::optional<double> score = matcher.matchEntry(matcher.prepare(u"btc"), properties);
+        const std::optional<double> score = indexedScore(matcher, u"btc", texts, weights);
         QCOMPARE(score.has_value(), expected.has_value());
         if (expected)
             QVERIFY2(qAbs(*score - *expected) < 1e-12, qPrintable(QString::number(*score)));
     }
 
+    // The catalogue search as the data center runs it: its matcher over the catalogue's index.
     void searchRanksBestFirstAndKeepsCatalogueOrderForTies() {
-        const std::vector<Entry> catalogue{
-            {QStringLiteral("wbtc"), QStringLiteral("Wrapped Bitcoin")}, // 0.005
-            {QStringLiteral("bch"), QStringLiteral("Bitcoin Cash")},     // no match
-            {QStringLiteral("btc"), QStringLiteral("Bitcoin")},          // 0
-            {QStringLiteral("hbtc"), QStringLiteral("Huobi BTC")},       // 0.005
-            {std::nullopt, QStringLiteral("btc without symbol")},        // 0
-            {QStringLiteral("BTC"), std::nullopt},                       // 0
-            {std::nullopt, std::nullopt},                                // nothing to search
+        const QList<CoinSearchModelPtr> catalogue{
+            entry(QStringLiteral("wbtc"), QStringLiteral("Wrapped Bitcoin")), // 0.005
+            entry(QStringLiteral("bch"), QStringLiteral("Bitcoin Cash")),     // no match
+            entry(QStringLiteral("btc"), QStringLiteral("Bitcoin")),          // 0
+            entry(QStringLiteral("hbtc"), QStringLiteral("Huobi BTC")),       // 0.005
+            entry(std::nullopt, QStringLiteral("btc without symbol")),        // 0
+            entry(QStringLiteral("BTC"), std::nullopt),                       // 0
+            entry(std::nullopt, std::nullopt),                                // nothing to search
         };
         const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
-        const QList<FuzzyResult> results = matcher.search(u"btc", catalogue, propertiesOf);
+        const FuzzyMatcher::Index index = CoinSearchModel::searchIndex(matcher, catalogue);
+        const QList<FuzzyResult> results = matcher.search(u"btc", index);
         QList<qsizetype> order;
         for (const FuzzyResult &r : results)
             order.append(r.index);
@@ -186,9 +214,10 @@ private Q_SLOTS:
     }
 
     void emptyTextGivesNoResults() {
-        const std::vector<Entry> catalogue{{QStringLiteral("btc"), QStringLiteral("Bitcoin")}};
         const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
-        QVERIFY(matcher.search(u"", catalogue, propertiesOf).isEmpty());
+        const FuzzyMatcher::Index index = CoinSearchModel::searchIndex(
+            matcher, {entry(QStringLiteral("btc"), QStringLiteral("Bitcoin"))});
+        QVERIFY(matcher.search(u"", index).isEmpty());
     }
 };
 

@@ -111,4 +111,31 @@ std::optional<double> match(const FuzzyMatcher::Options &given, QStringView patt
     return best;
 }
 
+QList<FuzzyResult> search(const FuzzyMatcher::Options &options, QStringView pattern,
+                          const QList<Entry> &entries, const QList<double> &weights) {
+    QList<FuzzyResult> results;
+    if (pattern.isEmpty() || weights.isEmpty())
+        return results;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        double total = 0.0;
+        int matched = 0;
+        for (qsizetype p = 0; p < weights.size(); ++p) {
+            const std::optional<QString> &text = entries.at(i).at(p);
+            if (!text)
+                continue;
+            const std::optional<double> score = match(options, pattern, *text);
+            if (!score)
+                continue;
+            const double weight = weights.at(p) == 1.0 ? 1.0 : 1.0 - weights.at(p);
+            total += (*score == 0.0 && weight == 1.0) ? 0.001 : *score * weight;
+            ++matched;
+        }
+        if (matched > 0)
+            results.append({i, total / matched});
+    }
+    std::stable_sort(results.begin(), results.end(),
+                     [](const FuzzyResult &a, const FuzzyResult &b) { return a.score < b.score; });
+    return results;
+}
+
 } // namespace ReferenceBitap

@@ -2,6 +2,8 @@
 
 #include "platform/FuzzyMatcher.h"
 
+#include <QList>
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -13,5 +15,14 @@ namespace ReferenceBitap {
 
 std::optional<double> match(const FuzzyMatcher::Options &options, QStringView pattern,
                             QStringView text);
+
+// One entry of a search: one text (or nothing) per weight.
+using Entry = QList<std::optional<QString>>;
+
+// The plain search the indexed one must agree with: each entry's average over its matching texts
+// of the reference score times (1 - weight), a weight of 1 counting as 1 and a perfect match under
+// it as 0.001; best first, ties in entry order; an empty pattern finds nothing.
+QList<FuzzyResult> search(const FuzzyMatcher::Options &options, QStringView pattern,
+                          const QList<Entry> &entries, const QList<double> &weights);
 
 } // namespace ReferenceBitap

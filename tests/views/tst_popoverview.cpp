@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -429,9 +430,17 @@ private Q_SLOTS:
         QCOMPARE(reset.size(), 0);
     }
 
+    // The stored list has an id the market answer did not give. Moving the stored ids by the
+    // list's offsets would move the wrong ids wherever that id stands before a moved one.
+    void moveKeepsIdsWithoutRecords_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("record-less id first") << QStringList{"gone", "aaa", "bbb"};
+        QTest::newRow("record-less id between") << QStringList{"aaa", "gone", "bbb"};
+        QTest::newRow("record-less id last") << QStringList{"aaa", "bbb", "gone"};
+    }
     void moveKeepsIdsWithoutRecords() {
-        // The stored list has an id the market answer did not give.
-        SettingsKeys::favoriteCoins().setValue({"aaa", "bbb", "gone"});
+        QFETCH(QStringList, stored);
+        SettingsKeys::favoriteCoins().setValue(stored);
         m_service.setMarkets(markets({"aaa", "bbb"}));
         m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
         QTRY_COMPARE(idsOf(m_center->favoriteCoins()), (QStringList{"aaa", "bbb"}));
@@ -440,6 +449,7 @@ private Q_SLOTS:
             std::make_unique<PopoverView>(m_center.get(), &m_sources, m_settings.get(), context());
         m_view->move({0}, 2);
         QCOMPARE(idsOf(m_center->favoriteCoins()), (QStringList{"bbb", "aaa"}));
+        // The ids follow the list's new order; the one without a record goes after them.
         QCOMPARE(SettingsKeys::favoriteCoins().value(), (QStringList{"bbb", "aaa", "gone"}));
     }
 
@@ -455,6 +465,23 @@ private Q_SLOTS:
                      QStringLiteral("bbb"));
         QCOMPARE(model->index(0).data(FavoritesModel::DividerRole).toBool(), false);
         QCOMPARE(model->index(2).data(FavoritesModel::DividerRole).toBool(), true);
+    }
+
+    // With more favourites than fit, the rows are as wide as the viewport beside the scroll bar:
+    // the prices at their right end stay visible and nothing scrolls sideways. Catches rows of a
+    // fixed 400-pixel width under the scroll bar.
+    void rowsFitBesideTheScrollBar() {
+        QStringList many;
+        for (char c = 'a'; c <= 'p'; ++c)
+            many.append(QString(3, QLatin1Char(c)));
+        PopoverView &view = start(many, {QStringLiteral("aaa")});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        FavoritesListView *list = view.favoritesView();
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        const QRect row = list->visualRect(view.favoritesModel()->index(0));
+        QCOMPARE(row.width(), list->viewport()->width());
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
     }
 
     void favouritesModelFollowsTheDataCenter() {
@@ -509,8 +536,6 @@ private Q_SLOTS:
                                      {"image", m_service.baseUrl().toString() + "/logo/" + id}});
         }
         SettingsKeys::favoriteCoins().setValue({"aaa", "bbb"});
-        // No poll repaints the rows meanwhile.
-        SettingsKeys::updateFrequency().setValue(600);
         m_service.setMarkets(QJsonDocument(coins).toJson());
         m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
         QTRY_COMPARE(m_center->favoriteCoins().size(), 2);

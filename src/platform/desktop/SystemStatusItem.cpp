@@ -2,6 +2,7 @@
 
 #include "platform/dbus/DBusMenuExporter.h"
 #include "platform/dbus/StatusNotifierItem.h"
+#include "platform/desktop/PlainText.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -137,5 +138,5 @@ void SystemStatusItem::update() {
         m_item->setToolTipTitle(title());
     }
     if (m_tray)
-        m_tray->setToolTip(title());
+        m_tray->setToolTip(PlainText::toolTip(title()));
 }
