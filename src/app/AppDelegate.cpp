@@ -182,10 +182,12 @@ void AppDelegate::showPopover() {
         return;
     // Without a click position from the panel (its menu entry), the pointer is on the entry
     // beside the item.
-    if (const std::optional<QRect> bounds = m_services.statusItem->buttonBounds())
+    if (const std::optional<QRect> bounds = m_services.statusItem->buttonBounds()) {
         m_popover->show(*bounds, PopoverWindow::Edge::Below);
-    else
-        m_popover->showNearPointer(QCursor::pos());
+    } else {
+        m_pointerAnchor = QCursor::pos();
+        m_popover->showNearPointer(m_pointerAnchor);
+    }
     if (m_eventMonitor)
         m_eventMonitor->start();
 }
@@ -246,6 +248,8 @@ void AppDelegate::applyStatusTitle(const QString &title, bool reShowPopover, dou
         return;
     if (const std::optional<QRect> bounds = m_services.statusItem->buttonBounds())
         m_popover->show(*bounds, PopoverWindow::Edge::Below);
+    else
+        m_popover->showNearPointer(m_pointerAnchor);
 }
 
 void AppDelegate::setStatusTitle(const QString &title, double width) {

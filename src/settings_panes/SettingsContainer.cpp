@@ -57,6 +57,8 @@ void SettingsContainer::addSection(const QString &title, QWidget *content, bool 
         auto *buddy = new QLabel(name, choice->parentWidget());
         buddy->setBuddy(choice);
         buddy->hide();
+        // First of its siblings: the content's own labels keep their order after it.
+        buddy->lower();
     }
     m_grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignTop);
     m_grid->addWidget(content, row, 1, Qt::AlignTop);

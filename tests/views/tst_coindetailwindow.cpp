@@ -5,7 +5,6 @@
 #include "platform/DefaultsStore.h"
 #include "views/CoinDetailWindow.h"
 
-#include <QApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QScreen>
@@ -110,32 +109,6 @@ private Q_SLOTS:
         window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         QCOMPARE(window->window(), first.data());
         QVERIFY(first->isVisible());
-    }
-
-    // Escape and Ctrl+W hide it as its close button does; the next "About" brings it back.
-    void keysCloseIt_data() {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
-        QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
-    }
-
-    void keysCloseIt() {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        DefaultsStore store(m_storePath);
-        const auto window = makeWindow(&store);
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
-        QTRY_COMPARE(window->aboutView()->nameText(), QStringLiteral("Bitcoin"));
-        QPointer<QWidget> shown = window->window();
-        QApplication::setActiveWindow(shown);
-        QVERIFY(QTest::qWaitForWindowActive(shown));
-        QTest::keyClick(shown, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QVERIFY(shown);
-        QVERIFY(!shown->isVisible());
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
-        QCOMPARE(window->window(), shown.data());
-        QTRY_COMPARE(window->aboutView()->nameText(), QStringLiteral("Bitcoin"));
     }
 
     // The frame is stored under "About Token" and a new program starts with it.

@@ -139,6 +139,7 @@ void PopoverWindow::showNearPointer(const QPoint &pointer) {
     const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
     const QRect available = screen ? screen->availableGeometry() : geometry;
     showAt(placementNearPointer(pointer, size(), geometry, available).topLeft());
+    Q_EMIT anchored(QRect(pointer, QSize(1, 1)));
 }
 
 void PopoverWindow::showAt(const QPoint &topLeft) {

@@ -62,7 +62,7 @@ public:
     bool holdsInput() const { return m_holdsInput; }
 
 Q_SIGNALS:
-    // After each show(), with the bounds it was shown against.
+    // After each show(), with the bounds it was shown against (beside the pointer: the pointer).
     void anchored(const QRect &bounds);
     void closed();
 
