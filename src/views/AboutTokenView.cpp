@@ -230,6 +230,8 @@ QWidget *AboutTokenView::buildDetail(const CoinDetail &detail) {
     m_description->viewport()->setAutoFillBackground(false);
     if (detail.description_without_htmltags) {
         m_description->setPlainText(*detail.description_without_htmltags);
+        // A screen reader names the field by what it says.
+        m_description->setAccessibleName(m_description->toPlainText());
         // Four points between lines.
         QTextCursor cursor(m_description->document());
         cursor.select(QTextCursor::Document);
