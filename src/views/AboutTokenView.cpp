@@ -264,6 +264,8 @@ QWidget *AboutTokenView::buildDetail(const CoinDetail &detail) {
         cursor.setBlockFormat(spacing);
         cursor.insertText(shownDescription(*detail.description_without_htmltags));
         m_description->moveCursor(QTextCursor::Start);
+        // A screen reader names the field by what it says.
+        m_description->setAccessibleName(m_description->toPlainText());
     }
     row->addWidget(m_description, 1);
     row->addWidget(line(QFrame::VLine, content));

@@ -24,6 +24,9 @@ SectionInfo::SectionInfo(const QString &title, const QString &content, QWidget *
     contentFont.setWeight(QFont::DemiBold);
     m_content->setFont(contentFont);
 
+    // Read as one: "Market Rank: #1".
+    setAccessibleName(title + QStringLiteral(": ") + content);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);

@@ -38,3 +38,7 @@ target_compile_definitions(tst_accessibility PRIVATE
 set_property(TEST tst_accessibility APPEND PROPERTY ENVIRONMENT QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
 # The popup from the keyboard alone.
 add_app_test(tst_popupkeyboard SOURCES app/tst_popupkeyboard.cpp LABEL gui)
+# The Debian package: made from this build, unpacked, checked, its program started once.
+add_app_test(tst_package SOURCES app/tst_package.cpp LABEL x11)
+target_compile_definitions(tst_package PRIVATE QUILLMORE_BUILD_DIR="${PROJECT_BINARY_DIR}")
+add_dependencies(tst_package quillmore quillmore_icons)

@@ -10,6 +10,7 @@
 #include "market/MarketLists.h"
 #include "platform/desktop/PopoverWindow.h"
 #include "settings/SettingsKeys.h"
+#include "views/CoinDetailWindow.h"
 #include "views/PopoverView.h"
 
 #include <QCoreApplication>
@@ -145,6 +146,34 @@ private Q_SLOTS:
         QVERIFY2(rows.contains(QStringLiteral("list item | ETH Ethereum |")),
                  qPrintable(failure(tree)));
         popover->toggleSearch();
+    }
+
+    // The coin-detail window: each figure with its title, the buttons by where they lead, the
+    // description by its text.
+    void theCoinDetailIsRead() {
+        const QList<CoinPtr> coins = m_dataCenter->favoriteCoins();
+        const auto bitcoin = std::find_if(coins.begin(), coins.end(), [](const CoinPtr &coin) {
+            return coin && coin->id == QStringLiteral("bitcoin");
+        });
+        QVERIFY(bitcoin != coins.end());
+        CoinDetailWindow *window = m_delegate->coinDetailWindow();
+        window->showAboutToken(*bitcoin);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->aboutView()->isLoading(), 20000);
+
+        const QStringList tree = accessibleTree();
+        window->window()->hide();
+        for (const char *figure :
+             {"Market Rank: #1", "Hashing Algorithm: SHA-256", "Total Volume: 35,123,456,789$"}) {
+            QVERIFY2(hasLine(tree, QStringLiteral("filler | %1 |").arg(QLatin1String(figure))),
+                     qPrintable(failure(tree)));
+        }
+        QVERIFY2(hasLine(tree, QStringLiteral("push button | homepage | https://bitcoin.org")),
+                 qPrintable(failure(tree)));
+        QVERIFY2(
+            !linesStartingWith(tree, QStringLiteral("text | Bitcoin is the first decentralized "
+                                                    "digital currency."))
+                 .isEmpty(),
+            qPrintable(failure(tree)));
     }
 };
 
