@@ -163,7 +163,7 @@ private Q_SLOTS:
         const QStringList tree = accessibleTree();
         window->window()->hide();
         for (const char *figure :
-             {"Market Rank: #1", "Hashing Algorithm: SHA-256", "Total Volume: 35,123,456,789$"}) {
+             {"Market Rank: #1", "Hashing Algorithm: SHA-256", "Total Volume: $35,123,456,789"}) {
             QVERIFY2(hasLine(tree, QStringLiteral("filler | %1 |").arg(QLatin1String(figure))),
                      qPrintable(failure(tree)));
         }
