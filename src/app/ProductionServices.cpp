@@ -23,7 +23,7 @@
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/OutsideClickMonitor.h"
 #include "platform/desktop/SystemStatusItem.h"
-#include "platform/desktop/TextMeasure.h"
+#include "platform/desktop/TitleMeasure.h"
 #include "platform/desktop/UsageReporting.h"
 #include "platform/xcb/XcbShortcutBackend.h"
 #include "settings/SettingsKeys.h"
@@ -61,7 +61,7 @@ Binance::Services liveFeedServices() {
 CoinbaseWebsocket::Services coinbaseFeedServices() {
     CoinbaseWebsocket::Services services;
     services.network = NetworkAccess::shared();
-    services.feedUrl = ServiceEndpoints::coinbaseFeed();
+    services.streamUrl = ServiceEndpoints::coinbaseFeed();
     services.apiUrl = ServiceEndpoints::coinbaseApi();
     services.clock = Clock::system();
     services.favoriteCoins = [] { return &DataCenter::shared()->favoriteCoins; };
@@ -97,7 +97,7 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.tickerSettings = TickerSettings::shared();
     services.urlOpener = m_urlOpener.get();
     services.priceSources = std::make_unique<LivePriceSources>(
-        [] { return Binance::shared(); }, [] { return CoinbaseHttp::shared(); });
+        [] { return &Binance::shared()->tickerBasket(); }, [] { return CoinbaseHttp::shared(); });
     auto statusItem = std::make_unique<SystemStatusItem>(
         QDBusConnection::sessionBus(), QStringLiteral("quillmore"), NamedImages::applicationIcon(),
         QCoreApplication::translate("AppDelegate", "Open Quillmore"));
@@ -117,7 +117,9 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.loginItem = std::make_unique<LoginItem>();
     services.usageReporting = std::make_unique<LocalUsageReporting>();
     services.sleepWatcher = std::make_unique<SleepWatcher>(QDBusConnection::systemBus());
-    services.measureTitle = [](const QString &title) { return TextMeasure::titleWidth(title); };
+    services.measureTitle = [measure = std::make_shared<TitleMeasure>()](const QString &title) {
+        return (*measure)(title);
+    };
     services.review = AppReview::defaultEnvironment();
     services.cloudDefaults = std::make_unique<CloudUserDefaults>();
     // Logos have a network manager of their own: slow logo transfers on the market service's
