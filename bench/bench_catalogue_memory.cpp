@@ -1,11 +1,10 @@
-// The catalogue's memory: maps a 15,000-entry catalogue answer as the program does (parse, map
-// into the shared block, fold the search texts) and reports the heap it keeps per entry once the
-// parse's transient memory is given back, next to the answer's size.
+// The catalogue's memory: maps a 15,000-entry catalogue answer as the program does (read piece by
+// piece into the shared block, fold the search texts) and reports the heap it keeps per entry once
+// the reading's transient memory is given back, next to the answer's size.
 #include "CatalogueAnswer.h"
 #include "market/CoinSearchModel.h"
 #include "market/DataCenter.h"
 #include "platform/FuzzyMatcher.h"
-#include "platform/JsonMap.h"
 #include "platform/Memory.h"
 
 #include <benchmark/benchmark.h>
@@ -30,9 +29,8 @@ struct Catalogue {
 // The program's own steps for a catalogue answer.
 Catalogue map(const QByteArray &answer, const FuzzyMatcher &matcher) {
     Catalogue catalogue;
-    const std::optional<QJsonValue> json = JsonMap::parseValue(answer);
-    const QJsonValue coins = json->toObject().value(QStringLiteral("coins"));
-    catalogue.list = CoinSearchModel::catalogueFromJson(*JsonMap::entries(coins));
+    catalogue.list =
+        CoinSearchModel::catalogueFromAnswer(answer).value_or(QList<CoinSearchModelPtr>());
     catalogue.index = CoinSearchModel::searchIndex(matcher, catalogue.list);
     return catalogue;
 }

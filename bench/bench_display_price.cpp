@@ -1,7 +1,7 @@
 // The cost of one price text in the status-bar title: the display price of a coin with a fresh
 // live ticker and the currency sign's symbol lookup, side by side with the formatting call alone
 // and with the locale walk the lookup keeps the answers of.
-#include "feeds/Binance.h"
+#include "feeds/BinanceMiniTicker.h"
 #include "feeds/CoinbaseHttp.h"
 #include "feeds/ExchangeRate.h"
 #include "feeds/LivePriceSources.h"
@@ -18,7 +18,7 @@
 namespace {
 
 struct Fixture {
-    std::unique_ptr<Binance> binance;
+    MiniTickerBasket binance;
     std::unique_ptr<CoinbaseHttp> coinbase;
     Coin coin;
     std::unique_ptr<LivePriceSources> sources;
@@ -29,13 +29,12 @@ std::unique_ptr<Fixture> fixture;
 void setUp() {
     fixture = std::make_unique<Fixture>();
     // No network: the feeds hold only the ticker put in here.
-    fixture->binance = std::make_unique<Binance>(Binance::Services{});
     fixture->coinbase = std::make_unique<CoinbaseHttp>(nullptr, QUrl());
     BinanceMiniTicker ticker;
     ticker.close = QStringLiteral("64000.50000000");
     ticker.createdAt = Clock::system()->now();
     ticker.symbol = QStringLiteral("btc");
-    fixture->binance->tickerBasket.insert(QStringLiteral("btc"), ticker);
+    fixture->binance.insert(QStringLiteral("btc"), ticker);
 
     ExchangeRateModel rates;
     rates.success = true;
@@ -47,7 +46,7 @@ void setUp() {
     fixture->coin.current_price = 63000.0f;
     fixture->coin.numberFormatter.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     fixture->sources = std::make_unique<LivePriceSources>(
-        [] { return static_cast<const Binance *>(fixture->binance.get()); },
+        [] { return static_cast<const MiniTickerBasket *>(&fixture->binance); },
         [] { return static_cast<const CoinbaseHttp *>(fixture->coinbase.get()); });
 }
 

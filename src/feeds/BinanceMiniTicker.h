@@ -4,6 +4,7 @@
 #include "platform/JsonMap.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -22,3 +23,7 @@ struct BinanceMiniTicker {
 
     static BinanceMiniTicker fromJson(const JsonMap &json, Clock::TimePoint now);
 };
+
+// The latest event of every favourite coin, by lower-case symbol. Read by every display price:
+// an ordered map, since seeded string hashing costs more than a few comparisons.
+using MiniTickerBasket = QMap<QString, BinanceMiniTicker>;

@@ -1,20 +1,19 @@
 #include "feeds/LivePriceSources.h"
 
-#include "feeds/Binance.h"
 #include "feeds/CoinbaseHttp.h"
 #include "feeds/ExchangeRate.h"
 
-LivePriceSources::LivePriceSources(std::function<const Binance *()> liveFeed,
+LivePriceSources::LivePriceSources(std::function<const MiniTickerBasket *()> liveBasket,
                                    std::function<const CoinbaseHttp *()> fallbackFeed,
                                    const Clock *clock)
-    : m_liveFeed(std::move(liveFeed))
+    : m_liveBasket(std::move(liveBasket))
     , m_fallbackFeed(std::move(fallbackFeed))
     , m_clock(clock ? clock : Clock::system()) {}
 
 std::optional<TimedPrice> LivePriceSources::liveTicker(const QString &symbol) const {
-    const Binance *feed = m_liveFeed();
-    const auto entry = feed->tickerBasket.constFind(symbol);
-    if (entry == feed->tickerBasket.cend() || !entry->createdAt || !entry->close)
+    const MiniTickerBasket *basket = m_liveBasket();
+    const auto entry = basket->constFind(symbol);
+    if (entry == basket->cend() || !entry->createdAt || !entry->close)
         return std::nullopt;
     return TimedPrice{*entry->close, *entry->createdAt};
 }

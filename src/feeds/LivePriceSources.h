@@ -1,10 +1,10 @@
 #pragma once
 
+#include "feeds/BinanceMiniTicker.h"
 #include "market/PriceSources.h"
 
 #include <functional>
 
-class Binance;
 class CoinbaseHttp;
 
 // The program's price sources: the exchange stream's basket, the fallback feed's tickers, the
@@ -12,7 +12,7 @@ class CoinbaseHttp;
 // on first use exists from the first read on.
 class LivePriceSources final : public PriceSources {
 public:
-    LivePriceSources(std::function<const Binance *()> liveFeed,
+    LivePriceSources(std::function<const MiniTickerBasket *()> liveBasket,
                      std::function<const CoinbaseHttp *()> fallbackFeed,
                      const Clock *clock = Clock::system());
 
@@ -26,7 +26,7 @@ public:
     Clock::TimePoint now() const override;
 
 private:
-    std::function<const Binance *()> m_liveFeed;
+    std::function<const MiniTickerBasket *()> m_liveBasket;
     std::function<const CoinbaseHttp *()> m_fallbackFeed;
     const Clock *m_clock;
 };

@@ -3,10 +3,40 @@
 #include "market/ReferralCodes.h"
 #include "platform/Utf8.h"
 
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
+
+// What removing every "<", one or more characters other than ">", then ">" leaves, in one pass:
+// the regular expression for it takes quadratic time on many "<" without a ">".
+QString withoutTags(const QString &text) {
+    QString out;
+    out.reserve(text.size());
+    const QStringView view(text);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype open = text.indexOf(QLatin1Char('<'), at);
+        if (open < 0) {
+            out += view.mid(at);
+            break;
+        }
+        out += view.mid(at, open - at);
+        const qsizetype close = text.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0) {
+            // No tag can start here or later.
+            out += view.mid(open);
+            break;
+        }
+        if (close == open + 1) {
+            // "<>" is no tag.
+            out += QLatin1Char('<');
+            at = open + 1;
+            continue;
+        }
+        at = close + 1;
+    }
+    return out;
+}
 
 std::optional<QList<Tickers>> tickersFrom(const QJsonValue &value) {
     if (!value.isArray())
@@ -68,9 +98,8 @@ void CoinDetail::readJSON(const JsonMap &json) {
     circulating_supply = json.int64(QStringLiteral("market_data.circulating_supply"));
     tickers = tickersFrom(json.value(QStringLiteral("tickers")));
 
-    static const QRegularExpression tags(QStringLiteral("<[^>]+>"));
     if (description)
-        description_without_htmltags = QString(*description).remove(tags);
+        description_without_htmltags = withoutTags(*description);
     else
         description_without_htmltags.reset();
 }

@@ -1,8 +1,10 @@
 #include "market/CoinSearchModel.h"
 
 #include "market/RecordHash.h"
+#include "platform/JsonSlices.h"
 #include "platform/StrictJsonReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,14 +16,33 @@ const QString kName = QStringLiteral("name");
 const QString kRank = QStringLiteral("market_cap_rank");
 const QString kThumb = QStringLiteral("thumb");
 const QString kLarge = QStringLiteral("large");
+const QString kCoins = QStringLiteral("coins");
 
 constexpr quint8 rankBit = 0x80;
+
+// How many bytes two texts share at their start, and at their end (at most what a quint16 holds).
+quint16 sharedStart(QByteArrayView a, QByteArrayView b) {
+    const auto most = std::min<qsizetype>({a.size(), b.size(), 0xFFFF});
+    qsizetype n = 0;
+    while (n < most && a[n] == b[n])
+        ++n;
+    return quint16(n);
+}
+
+quint16 sharedEnd(QByteArrayView a, QByteArrayView b) {
+    const auto most = std::min<qsizetype>({a.size(), b.size(), 0xFFFF});
+    qsizetype n = 0;
+    while (n < most && a[a.size() - 1 - n] == b[b.size() - 1 - n])
+        ++n;
+    return quint16(n);
+}
 
 } // namespace
 
 // The entries of one mapped catalogue and the texts they point into.
 struct CoinSearchModel::Block {
     std::unique_ptr<char[]> texts;
+    QByteArray base; // the start that the thumbnail addresses share
     std::vector<CoinSearchModel> entries;
 };
 
@@ -50,33 +71,49 @@ void CoinSearchModel::release() {
     m_ownsTexts = false;
 }
 
-void CoinSearchModel::assign(const Fields &fields) {
-    const std::array<const std::optional<QString> *, FieldCount> texts{
-        &fields.id, &fields.symbol, &fields.name, &fields.thumb, &fields.large};
-    std::array<QByteArray, FieldCount> utf8;
-    quint32 size = 0;
-    quint8 present = 0;
-    for (int f = 0; f < FieldCount; ++f) {
-        if (*texts[size_t(f)]) {
-            utf8[size_t(f)] = texts[size_t(f)]->value().toUtf8();
-            present |= quint8(1u << f);
+void CoinSearchModel::store(const Fields &fields, QByteArrayView base, QByteArray &texts) {
+    const qsizetype start = texts.size();
+    m_present = 0;
+    const auto append = [&](Field field, const std::optional<QString> &value,
+                            QByteArrayView bytes) {
+        if (value) {
+            texts.append(bytes);
+            m_present |= quint8(1u << field);
         }
-        size += quint32(utf8[size_t(f)].size());
-        m_ends[size_t(f)] = size;
+        m_ends[field] = quint32(texts.size() - start);
+    };
+    append(Id, fields.id, fields.id.value_or(QString()).toUtf8());
+    append(Symbol, fields.symbol, fields.symbol.value_or(QString()).toUtf8());
+    append(Name, fields.name, fields.name.value_or(QString()).toUtf8());
+    const QByteArray thumb = fields.thumb.value_or(QString()).toUtf8();
+    const QByteArray large = fields.large.value_or(QString()).toUtf8();
+    m_thumbBase = fields.thumb ? sharedStart(base, thumb) : 0;
+    append(Thumb, fields.thumb, QByteArrayView(thumb).sliced(m_thumbBase));
+    m_largeStart = 0;
+    m_largeEnd = 0;
+    if (fields.thumb && fields.large) {
+        m_largeStart = sharedStart(thumb, large);
+        m_largeEnd = sharedEnd(QByteArrayView(thumb).sliced(m_largeStart),
+                               QByteArrayView(large).sliced(m_largeStart));
     }
+    append(Large, fields.large,
+           QByteArrayView(large).sliced(m_largeStart, large.size() - m_largeStart - m_largeEnd));
+    m_rank = fields.market_cap_rank.value_or(0);
+    if (fields.market_cap_rank)
+        m_present |= rankBit;
+}
+
+void CoinSearchModel::assign(const Fields &fields) {
+    QByteArray texts;
+    store(fields, {}, texts);
     release();
-    if (size > 0) {
-        auto buffer = std::make_unique<char[]>(size);
-        for (int f = 0; f < FieldCount; ++f) {
-            const quint32 start = f == 0 ? 0 : m_ends[size_t(f - 1)];
-            std::memcpy(buffer.get() + start, utf8[size_t(f)].constData(),
-                        size_t(utf8[size_t(f)].size()));
-        }
+    m_base = nullptr;
+    if (!texts.isEmpty()) {
+        auto buffer = std::make_unique<char[]>(size_t(texts.size()));
+        std::memcpy(buffer.get(), texts.constData(), size_t(texts.size()));
         m_texts = buffer.release();
         m_ownsTexts = true;
     }
-    m_rank = fields.market_cap_rank.value_or(0);
-    m_present = present | (fields.market_cap_rank ? rankBit : 0);
 }
 
 QByteArrayView CoinSearchModel::utf8(Field field) const {
@@ -86,9 +123,28 @@ QByteArrayView CoinSearchModel::utf8(Field field) const {
     return {m_texts + start, qsizetype(m_ends[field] - start)};
 }
 
+QByteArray CoinSearchModel::imageUtf8(Field field) const {
+    QByteArray thumb;
+    if (m_present & (1u << Thumb)) {
+        thumb.reserve(m_thumbBase + utf8(Thumb).size());
+        thumb.append(QByteArrayView(m_base, m_thumbBase));
+        thumb.append(utf8(Thumb));
+    }
+    if (field == Thumb)
+        return thumb;
+    QByteArray large;
+    large.reserve(m_largeStart + utf8(Large).size() + m_largeEnd);
+    large.append(QByteArrayView(thumb).first(m_largeStart));
+    large.append(utf8(Large));
+    large.append(QByteArrayView(thumb).last(m_largeEnd));
+    return large;
+}
+
 std::optional<QString> CoinSearchModel::text(Field field) const {
     if (!(m_present & (1u << field)))
         return std::nullopt;
+    if (field == Thumb || field == Large)
+        return QString::fromUtf8(imageUtf8(field));
     return QString::fromUtf8(utf8(field));
 }
 
@@ -123,44 +179,42 @@ std::optional<QList<CoinSearchModelPtr>> CoinSearchModel::listFromJson(const QBy
     return mapJsonList<CoinSearchModelPtr>(text, &CoinSearchModel::fromJson);
 }
 
-QList<CoinSearchModelPtr> CoinSearchModel::catalogueFromJson(const QList<JsonMap> &entries) {
+std::optional<QList<CoinSearchModelPtr>>
+CoinSearchModel::catalogue(qsizetype count, const std::function<bool(qsizetype, Fields &)> &next) {
     auto block = std::make_shared<Block>();
-    block->entries.resize(size_t(entries.size()));
+    block->entries.resize(size_t(count));
     // The texts go into one growing buffer first, then into a block of their exact size.
     QByteArray texts;
-    std::vector<quint32> starts(size_t(entries.size()));
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Fields fields = readFields(entries.at(i));
-        CoinSearchModel &entry = block->entries[size_t(i)];
+    std::vector<quint32> starts(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        Fields fields;
+        if (!next(i, fields))
+            return std::nullopt;
+        if (fields.thumb && block->base.isEmpty())
+            block->base = fields.thumb->toUtf8().left(0xFFFF);
         starts[size_t(i)] = quint32(texts.size());
-        const std::array<const std::optional<QString> *, FieldCount> values{
-            &fields.id, &fields.symbol, &fields.name, &fields.thumb, &fields.large};
-        quint32 size = 0;
-        for (int f = 0; f < FieldCount; ++f) {
-            if (*values[size_t(f)]) {
-                const qsizetype before = texts.size();
-                texts += values[size_t(f)]->value().toUtf8();
-                size += quint32(texts.size() - before);
-                entry.m_present |= quint8(1u << f);
-            }
-            entry.m_ends[size_t(f)] = size;
-        }
-        entry.m_rank = fields.market_cap_rank.value_or(0);
-        if (fields.market_cap_rank)
-            entry.m_present |= rankBit;
+        block->entries[size_t(i)].store(fields, block->base, texts);
     }
     block->texts = std::make_unique<char[]>(size_t(texts.size()));
     std::memcpy(block->texts.get(), texts.constData(), size_t(texts.size()));
     texts = QByteArray();
 
     QList<CoinSearchModelPtr> list;
-    list.reserve(entries.size());
+    list.reserve(count);
     for (size_t i = 0; i < block->entries.size(); ++i) {
         block->entries[i].m_texts = block->texts.get() + starts[i];
+        block->entries[i].m_base = block->base.constData();
         // Each entry's pointer shares the ownership of the whole block.
         list.append(CoinSearchModelPtr(block, &block->entries[i]));
     }
     return list;
+}
+
+QList<CoinSearchModelPtr> CoinSearchModel::catalogueFromJson(const QList<JsonMap> &entries) {
+    return *catalogue(entries.size(), [&entries](qsizetype i, Fields &fields) {
+        fields = readFields(entries.at(i));
+        return true;
+    });
 }
 
 FuzzyMatcher::Index CoinSearchModel::searchIndex(const FuzzyMatcher &matcher,
@@ -240,10 +294,44 @@ size_t qHash(const CoinSearchModel &entry, size_t seed) {
 
 std::optional<QList<CoinSearchModelPtr>>
 CoinSearchModel::catalogueFromAnswer(const QByteArray &body) {
+    // Piece by piece: the elements of "coins" are found in the text and parsed one at a time
+    // (a document of the whole answer takes twice its size again).
+    const std::optional<QByteArrayView> coins = JsonSlices::member(body, kCoins);
+    const std::optional<QList<QByteArrayView>> pieces =
+        coins ? JsonSlices::elements(*coins) : std::nullopt;
+    if (pieces) {
+        // Only objects are entries; a valid piece is an object exactly when it starts as one.
+        QList<QByteArrayView> objects;
+        bool valid = true;
+        for (const QByteArrayView piece : *pieces) {
+            if (piece.startsWith('{'))
+                objects.append(piece);
+            else
+                valid = valid && JsonSlices::parse(piece);
+        }
+        std::optional<QList<CoinSearchModelPtr>> list =
+            valid ? catalogue(objects.size(),
+                              [&objects](qsizetype i, Fields &fields) {
+                                  const std::optional<QJsonValue> entry =
+                                      JsonSlices::parse(objects.at(i));
+                                  if (!entry)
+                                      return false;
+                                  fields = readFields(JsonMap(*entry));
+                                  return true;
+                              })
+                  : std::nullopt;
+        if (list)
+            return list;
+    }
+    // A text the pieces could not vouch for: the whole document decides.
+    return catalogueFromDocument(body);
+}
+
+std::optional<QList<CoinSearchModelPtr>>
+CoinSearchModel::catalogueFromDocument(const QByteArray &body) {
     const std::optional<QJsonValue> json = JsonMap::parseValue(body);
-    const QJsonValue coins = json && json->isObject()
-                                 ? json->toObject().value(QStringLiteral("coins"))
-                                 : QJsonValue(QJsonValue::Undefined);
+    const QJsonValue coins = json && json->isObject() ? json->toObject().value(kCoins)
+                                                      : QJsonValue(QJsonValue::Undefined);
     if (!coins.isArray())
         return std::nullopt;
     // The member maps as it stands (an array always gives a list): writing it back to text to

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,7 +19,10 @@
 //
 // The catalogue holds some 15,000 entries for the life of the program, so an entry is compact:
 // its texts are one UTF-8 block, and the entries of a catalogue share one block for all of them
-// (each entry's pointer keeps that block alive). The fields are read through their accessors.
+// (each entry's pointer keeps that block alive). The two image addresses are most of the text and
+// nearly the same (the service's prefix, then one path segment apart): the large one is kept as
+// what differs from the thumbnail's, and in a catalogue the thumbnail as what follows the prefix
+// it shares with the catalogue's first one. The fields are read through their accessors.
 class CoinSearchModel final {
 public:
     struct Fields {
@@ -28,6 +32,8 @@ public:
         std::optional<qint64> market_cap_rank;
         std::optional<QString> thumb;
         std::optional<QString> large;
+
+        bool operator==(const Fields &other) const = default;
     };
 
     CoinSearchModel() = default;
@@ -52,9 +58,14 @@ public:
     // Maps the entries of a catalogue answer into one shared block of texts.
     static QList<std::shared_ptr<CoinSearchModel>> catalogueFromJson(const QList<JsonMap> &entries);
     // The catalogue of a search answer: its member "coins" mapped as a list (in one shared
-    // block); nothing when the body is not JSON or "coins" is not a list.
+    // block); nothing when the body is not JSON or "coins" is not a list. The answer is read
+    // piece by piece, one entry at a time, so that no document of the whole is ever held.
     static std::optional<QList<std::shared_ptr<CoinSearchModel>>>
     catalogueFromAnswer(const QByteArray &body);
+    // The same from a document of the whole answer: what the piecewise reading falls back to
+    // for a text it is not sure of, and gives the same catalogue as.
+    static std::optional<QList<std::shared_ptr<CoinSearchModel>>>
+    catalogueFromDocument(const QByteArray &body);
     void readJSON(const JsonMap &json);
 
     // The catalogue's search texts, folded once: the symbol, then the name, weight 0.5 each.
@@ -74,15 +85,31 @@ private:
     enum Field : quint8 { Id, Symbol, Name, Thumb, Large, FieldCount };
     struct Block;
 
+    // Maps count entries into one shared block; next(i, fields) gives the i-th entry's fields
+    // and may refuse (then nothing is made).
+    static std::optional<QList<std::shared_ptr<CoinSearchModel>>>
+    catalogue(qsizetype count, const std::function<bool(qsizetype, Fields &)> &next);
+
     std::optional<QString> text(Field field) const;
+    // The stored bytes of a field: for the thumbnail what follows the shared prefix, for the large
+    // address what differs from the thumbnail.
     QByteArrayView utf8(Field field) const;
+    // The whole UTF-8 of an image address.
+    QByteArray imageUtf8(Field field) const;
+    // Sets the fields, appending their stored bytes to texts (where this entry's texts start);
+    // the thumbnail is stored after what it shares with base.
+    void store(const Fields &fields, QByteArrayView base, QByteArray &texts);
     void assign(const Fields &fields);
     void release();
 
     const char *m_texts = nullptr; // the present texts' UTF-8, one after the other
+    const char *m_base = nullptr;  // the catalogue's shared start of the thumbnail addresses
     std::array<quint32, FieldCount> m_ends{};
     qint64 m_rank = 0;
-    quint8 m_present = 0; // one bit per text field, then one for the rank
+    quint16 m_thumbBase = 0;  // bytes of the thumbnail taken from m_base
+    quint16 m_largeStart = 0; // bytes of the large address equal to the thumbnail's first ones
+    quint16 m_largeEnd = 0;   // and to its last ones
+    quint8 m_present = 0;     // one bit per text field, then one for the rank
     bool m_ownsTexts = false;
 };
 

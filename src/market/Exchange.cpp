@@ -164,9 +164,8 @@ void Exchange::open(UrlOpener *opener) const {
         return;
     const QUrl address(*url, QUrl::StrictMode);
     // Only web and mail addresses from the service are handed to the desktop.
-    if (!UrlOpener::isOpenableLink(address))
-        return;
-    opener->open(address);
+    if (const std::optional<QUrl> target = UrlOpener::outsideLink(address))
+        opener->open(*target);
 }
 
 QString Exchange::debugDescription() const {

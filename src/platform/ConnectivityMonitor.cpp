@@ -1,30 +1,45 @@
 #include "platform/ConnectivityMonitor.h"
 
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 #include <algorithm>
+#include <utility>
+
+#include <dlfcn.h>
 
 namespace {
 
-// The reachability backend, loaded once for the process; null where none loads.
+// Whether GIO is in the process already (a desktop's platform theme brings it).
+bool gioLoaded() {
+    void *gio = dlopen("libgio-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (gio)
+        dlclose(gio);
+    return gio != nullptr;
+}
+
+// Whether NetworkManager runs: it keeps its state in this folder while it does.
+bool networkManagerRuns() {
+    return QFileInfo::exists(QStringLiteral("/run/NetworkManager"));
+}
+
+// The reachability backend: the one loaded in the process, else one loaded here once, where
+// worth it; null where none is. Loading any backend loads every backend plugin, the GLib one with
+// GIO and its libraries: worth it where NetworkManager runs (the default backend) or GIO is loaded
+// anyway. Elsewhere the fallback timer re-checks.
 QNetworkInformation *reachabilityBackend() {
-    static QNetworkInformation *backend = [] {
-        if (!QNetworkInformation::instance()) {
-            // The default backend needs NetworkManager; any backend that reports reachability
-            // serves.
-            if (!QNetworkInformation::loadDefaultBackend())
-                QNetworkInformation::loadBackendByFeatures(
-                    QNetworkInformation::Feature::Reachability);
-        }
-        QNetworkInformation *info = QNetworkInformation::instance();
-        if (info && !info->supports(QNetworkInformation::Feature::Reachability))
-            return static_cast<QNetworkInformation *>(nullptr);
-        return info;
-    }();
-    return backend;
+    static bool tried = false;
+    if (!QNetworkInformation::instance() && !std::exchange(tried, true) &&
+        (networkManagerRuns() || gioLoaded())) {
+        // The default backend needs NetworkManager; any backend that reports reachability serves.
+        if (!QNetworkInformation::loadDefaultBackend())
+            QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    }
+    QNetworkInformation *info = QNetworkInformation::instance();
+    return info && info->supports(QNetworkInformation::Feature::Reachability) ? info : nullptr;
 }
 
 } // namespace

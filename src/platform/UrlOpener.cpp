@@ -2,6 +2,8 @@
 
 #include "platform/Log.h"
 
+#include <QUrlQuery>
+
 namespace {
 
 // Stands in while no desktop opener is installed, e.g. when the core runs without a window.
@@ -33,6 +35,28 @@ UrlOpener *UrlOpener::setShared(UrlOpener *opener) {
     UrlOpener *previous = installed();
     installed() = opener;
     return previous;
+}
+
+std::optional<QUrl> UrlOpener::outsideLink(const QUrl &url) {
+    if (!isOpenableLink(url))
+        return std::nullopt;
+    if (url.scheme().toLower() != QLatin1String("mailto"))
+        return url;
+    // Fields such as attach= would hand local files to the mail program.
+    QUrlQuery kept;
+    const QUrlQuery query(url);
+    for (const auto &[key, value] : query.queryItems(QUrl::FullyEncoded)) {
+        const QString field = key.toLower();
+        if (field == QLatin1String("subject") || field == QLatin1String("body"))
+            kept.addQueryItem(key, value);
+    }
+    QUrl mail = url;
+    mail.setFragment(QString());
+    if (kept.isEmpty())
+        mail.setQuery(QString());
+    else
+        mail.setQuery(kept.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return mail;
 }
 
 bool UrlOpener::isOpenableLink(const QUrl &url) {

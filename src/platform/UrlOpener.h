@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <optional>
+
 /**
  * Opens a link in the user's default application (browser or mail program).
  *
@@ -24,4 +26,7 @@ public:
     /// Whether a link that came from service data may be opened: a valid absolute http, https
     /// or mailto address.
     static bool isOpenableLink(const QUrl &url);
+    /// A link that came from service data as it may be opened, or nothing when it may not be: a
+    /// mail address keeps only its subject and body (no attachment, no further recipients).
+    static std::optional<QUrl> outsideLink(const QUrl &url);
 };

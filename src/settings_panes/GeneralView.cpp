@@ -56,6 +56,8 @@ GeneralView::GeneralView(PaneSources sources, QWidget *parent)
     m_currencyPicker->setFixedWidth(110);
     SettingsBinding::bind(SettingsKeys::fiatCurrency(), m_currencyPicker);
     m_currencyLabel = new QLabel(m_currencyRow);
+    // The code comes from the settings files, which another machine may have written.
+    m_currencyLabel->setTextFormat(Qt::PlainText);
     m_currencyLabel->setWordWrap(true);
     currencyLayout->addWidget(m_currencyPicker, 0, Qt::AlignVCenter);
     currencyLayout->addWidget(m_currencyLabel, 1, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "market/DataCenter.h"
 #include "platform/UrlOpener.h"
+#include "platform/desktop/PlainText.h"
 #include "views/RefreshCoalescer.h"
 #include "views/SectionInfo.h"
 #include "views/SocialButton.h"
@@ -119,6 +120,21 @@ AboutTokenView::Figures AboutTokenView::rightFiguresOf(const CoinDetail &detail)
     return figures;
 }
 
+QString AboutTokenView::shownDescription(const QString &description) {
+    if (description.size() <= descriptionLimit)
+        return description;
+    // At the end of the last whole line that fits; a text without one is cut where it must be.
+    qsizetype cut = description.lastIndexOf(QLatin1Char('\n'), descriptionLimit);
+    if (cut <= 0) {
+        cut = descriptionLimit;
+        if (description.at(cut - 1).isHighSurrogate())
+            --cut;
+    } else if (description.at(cut - 1) == QLatin1Char('\r')) {
+        --cut;
+    }
+    return description.left(cut) + QChar(0x2026);
+}
+
 QStringList AboutTokenView::shownTexts(const std::optional<CoinDetail> &detail) {
     if (!detail)
         return {};
@@ -143,7 +159,10 @@ QStringList AboutTokenView::shownTexts(const std::optional<CoinDetail> &detail) 
     add(detail->facebook);
     add(detail->twitter);
     addList(detail->github);
-    add(detail->description_without_htmltags);
+    if (detail->description_without_htmltags)
+        add(shownDescription(*detail->description_without_htmltags));
+    else
+        add(std::nullopt);
     return texts;
 }
 
@@ -237,13 +256,14 @@ QWidget *AboutTokenView::buildDetail(const CoinDetail &detail) {
     m_description->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_description->viewport()->setAutoFillBackground(false);
     if (detail.description_without_htmltags) {
-        m_description->setPlainText(*detail.description_without_htmltags);
-        // Four points between lines.
+        // Set once, with four points between lines: every line made takes the format of the one
+        // before it.
         QTextCursor cursor(m_description->document());
-        cursor.select(QTextCursor::Document);
         QTextBlockFormat spacing;
         spacing.setLineHeight(4, QTextBlockFormat::LineDistanceHeight);
-        cursor.mergeBlockFormat(spacing);
+        cursor.setBlockFormat(spacing);
+        cursor.insertText(shownDescription(*detail.description_without_htmltags));
+        m_description->moveCursor(QTextCursor::Start);
     }
     row->addWidget(m_description, 1);
     row->addWidget(line(QFrame::VLine, content));
@@ -280,8 +300,9 @@ QWidget *AboutTokenView::buildHeader(const CoinDetail &detail) {
 
     if (const std::optional<QString> link = detail.tradeLink()) {
         //: The buy button of the coin-detail window; %1 is the coin's symbol in upper case.
-        m_buyButton =
-            new QPushButton(tr("Buy %1!").arg(detail.symbol.value_or(QString()).toUpper()), header);
+        m_buyButton = new QPushButton(
+            tr("Buy %1!").arg(PlainText::label(detail.symbol.value_or(QString()).toUpper())),
+            header);
         // The link of the record the button was built from.
         connect(m_buyButton, &QPushButton::clicked, this,
                 [this, target = *link] { openTradeLink(target); });
@@ -326,9 +347,10 @@ void AboutTokenView::refreshImage() {
 void AboutTokenView::openTradeLink(const QString &link) const {
     const QUrl url(link, QUrl::StrictMode);
     // A link that does not parse opens nothing, and nothing is reported.
-    if (!UrlOpener::isOpenableLink(url) || !m_context.urlOpener)
+    const std::optional<QUrl> target = UrlOpener::outsideLink(url);
+    if (!target || !m_context.urlOpener)
         return;
-    m_context.urlOpener->open(url);
+    m_context.urlOpener->open(*target);
 }
 
 bool AboutTokenView::isLoading() const {

@@ -45,6 +45,11 @@ public:
     AboutTokenView(DataCenter *dataCenter, Context context, QWidget *parent = nullptr);
     ~AboutTokenView() override;
 
+    // A description is shown up to this many characters, cut at a line end and followed by "…":
+    // laying out megabytes of service text would stall the window.
+    static constexpr qsizetype descriptionLimit = 20'000;
+    static QString shownDescription(const QString &description);
+
     // Money figures: whole currency units in the user's locale, with the given sign.
     static QString wholeCurrencyText(const std::optional<QString> &symbol, qint64 value);
 

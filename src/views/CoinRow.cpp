@@ -30,8 +30,7 @@ CoinRow::CoinRow(const Coin &coin, const PriceSources &sources, bool showSparkli
         m_change = changeFor(*coin.price_change_percentage_24h, dark);
     if (m_showsSparkline) {
         m_sparkline = *coin.sparkline_7d;
-        m_sparklineColor =
-            coin.sparkline_color == SparklineColor::Red ? fallColor(dark) : riseColor(dark);
+        m_sparklineColor = sparklineColor(coin.sparkline_color.value_or(SparklineColor::Red));
     }
 }
 
@@ -49,6 +48,21 @@ QColor CoinRow::fallColor(bool dark) {
 
 QColor CoinRow::outlineColor() {
     return QColor::fromRgb(142, 142, 147);
+}
+
+QColor CoinRow::sparklineColor(SparklineColor color) {
+    return color == SparklineColor::Red ? QColor::fromRgb(255, 0, 0) : QColor::fromRgb(0, 255, 0);
+}
+
+QRect CoinRow::sparklineRect(const QRect &rowRect) {
+    return {rowRect.left() + sideMargin + identityWidth + spacing,
+            rowRect.top() + verticalPadding + 4, sparklineWidth,
+            rowRect.height() - 2 * verticalPadding - 8};
+}
+
+SparklineCache::Look CoinRow::sparklineLook(const QRect &rowRect, qreal devicePixelRatio,
+                                            const QColor &halo) const {
+    return {m_sparkline, m_sparklineColor, halo, sparklineRect(rowRect).size(), devicePixelRatio};
 }
 
 CoinRow::Change CoinRow::changeFor(float percentage, bool dark) {
@@ -147,7 +161,8 @@ void paintChange(QPainter *painter, const CoinRow::Change &change, const QFont &
 } // namespace
 
 void CoinRow::paint(QPainter *painter, const QRect &rect, const QPalette &palette,
-                    const QFont &font, const QPixmap &logo, bool selected) const {
+                    const QFont &font, const QPixmap &logo, bool selected,
+                    const QPixmap &sparkline) const {
     painter->save();
     // On the highlight the change keeps its colour only where that stays readable; the triangle
     // still tells a rise from a fall.
@@ -189,8 +204,11 @@ void CoinRow::paint(QPainter *painter, const QRect &rect, const QPalette &palett
 
     int priceLeft = content.left() + identityWidth + spacing;
     if (m_showsSparkline) {
-        const QRectF graph(priceLeft, content.top() + 4, sparklineWidth, content.height() - 8);
-        Sparkline::paint(painter, graph, m_sparkline, m_sparklineColor, sparklineLineWidth);
+        const QRect graph = sparklineRect(rect);
+        if (sparkline.isNull())
+            Sparkline::paint(painter, graph, m_sparkline, m_sparklineColor, sparklineLineWidth);
+        else
+            painter->drawPixmap(graph.left() - SparklineCache::edge, graph.top(), sparkline);
         priceLeft += sparklineWidth + spacing;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/SparklineCache.h"
+
 #include <QColor>
 #include <QList>
 #include <QPixmap>
@@ -10,6 +12,7 @@
 
 class Coin;
 class PriceSources;
+enum class SparklineColor;
 class QFont;
 class QPainter;
 class QPalette;
@@ -25,6 +28,8 @@ public:
         Direction direction = Direction::Fall;
         QColor color;
         QString text;
+
+        bool operator==(const Change &other) const = default;
     };
 
     // Sizes in device-independent pixels.
@@ -49,6 +54,8 @@ public:
     static QColor riseColor(bool dark);
     static QColor fallColor(bool dark);
     static QColor outlineColor();
+    // The sparkline's plain red or green.
+    static QColor sparklineColor(SparklineColor color);
     // A rise only when c > 0; zero, negative zero and NaN are falls.
     static Change changeFor(float percentage, bool dark);
     // "%.2f" without a locale, then "%".
@@ -72,11 +79,22 @@ public:
     // Price above the change: only with a price and a shown sparkline.
     bool isTwoLine() const { return m_priceText && m_showsSparkline; }
 
+    // Where the sparkline goes in a row's rectangle.
+    static QRect sparklineRect(const QRect &rowRect);
+    // The sparkline as drawn in a row's rectangle; the halo edges the line on a highlight.
+    SparklineCache::Look sparklineLook(const QRect &rowRect, qreal devicePixelRatio,
+                                       const QColor &halo = {}) const;
+
+    // Rows are equal when they draw the same.
+    bool operator==(const CoinRow &other) const = default;
+
     // What the row shows, for screen readers: "BTC Bitcoin $64,000.50 up 5.50%".
     QString accessibleName() const;
 
+    // Paints the row; the sparkline comes from the pixmap when one is given (drawn by
+    // SparklineCache from sparklineLook()), else it is drawn here.
     void paint(QPainter *painter, const QRect &rect, const QPalette &palette, const QFont &font,
-               const QPixmap &logo, bool selected = false) const;
+               const QPixmap &logo, bool selected = false, const QPixmap &sparkline = {}) const;
 
 private:
     QString m_symbol;

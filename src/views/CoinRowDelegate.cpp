@@ -15,7 +15,8 @@ CoinRowDelegate::CoinRowDelegate(const PriceSources *sources, ImageLoader *image
     : QStyledItemDelegate(parent)
     , m_sources(sources)
     , m_images(images)
-    , m_showSparkline(std::move(showSparkline)) {}
+    , m_showSparkline(std::move(showSparkline))
+    , m_sparklines(CoinRow::sparklineLineWidth) {}
 
 void CoinRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const {
@@ -40,13 +41,19 @@ void CoinRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 
     const bool dark = CoinRow::isDark(option.palette);
     const CoinRow row(*coin, *m_sources, m_showSparkline && m_showSparkline(), dark);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     QPixmap logo;
-    if (m_images && row.image().isValid()) {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    if (m_images && row.image().isValid())
         logo = m_images->circleImage(row.image(), {CoinRow::logoSize, CoinRow::logoSize}, ratio);
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    QPixmap sparkline;
+    if (row.showsSparkline()) {
+        // On a selected row's highlight the red or green line gets an edge that stands out.
+        const QColor halo = selected ? option.palette.color(QPalette::HighlightedText) : QColor();
+        sparkline = m_sparklines.pixmap(coin->id.value_or(QString()),
+                                        row.sparklineLook(option.rect, ratio, halo));
     }
-    row.paint(painter, option.rect, option.palette, option.font, logo,
-              option.state.testFlag(QStyle::State_Selected));
+    row.paint(painter, option.rect, option.palette, option.font, logo, selected, sparkline);
 }
 
 QSize CoinRowDelegate::sizeHint(const QStyleOptionViewItem &option,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/SparklineCache.h"
+
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -24,4 +26,6 @@ private:
     const PriceSources *m_sources;
     ImageLoader *m_images;
     std::function<bool()> m_showSparkline;
+    // Painting leaves the rows as they are; only the drawn sparklines are kept.
+    mutable SparklineCache m_sparklines;
 };

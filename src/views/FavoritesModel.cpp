@@ -21,6 +21,8 @@ FavoritesModel::FavoritesModel(DataCenter *dataCenter, const PriceSources *sourc
     , m_sources(sources)
     , m_coins(dataCenter->favoriteCoins())
     , m_refresh(new RefreshCoalescer([this] { refresh(); }, this)) {
+    for (const CoinPtr &c : std::as_const(m_coins))
+        m_drawn.push_back(drawnContent(c));
     m_refresh->watch(dataCenter, &DataCenter::objectWillChange);
 }
 
@@ -75,6 +77,13 @@ Qt::DropActions FavoritesModel::supportedDropActions() const {
     return Qt::MoveAction;
 }
 
+std::optional<CoinRow> FavoritesModel::drawnContent(const CoinPtr &record) const {
+    if (!record || !m_sources)
+        return std::nullopt;
+    // With the sparkline, so that new points count; the appearance is the view's.
+    return CoinRow(*record, *m_sources, true, false);
+}
+
 void FavoritesModel::refresh() {
     const QList<CoinPtr> &fresh = m_dataCenter->favoriteCoins();
     QList<std::optional<QString>> oldIds;
@@ -92,26 +101,50 @@ void FavoritesModel::refresh() {
     const QList<std::optional<QString>> newSorted = sorted(newIds);
     const bool uniqueIds =
         std::adjacent_find(newSorted.cbegin(), newSorted.cend()) == newSorted.cend();
+    std::vector<std::optional<CoinRow>> drawn;
+    drawn.reserve(size_t(fresh.size()));
+    for (const CoinPtr &c : fresh)
+        drawn.push_back(drawnContent(c));
     if (!sameIds && (sorted(oldIds) != newSorted || !uniqueIds)) {
         beginResetModel();
         m_coins = fresh;
+        m_drawn = std::move(drawn);
         endResetModel();
         return;
+    }
+    // What each row drew before, in the new order.
+    std::vector<std::optional<CoinRow>> before(size_t(fresh.size()));
+    for (qsizetype row = 0; row < fresh.size(); ++row) {
+        const qsizetype from = sameIds ? row : oldIds.indexOf(newIds[row]);
+        before[size_t(row)] = std::move(m_drawn[size_t(from)]);
     }
     if (!sameIds) {
         // The same coins in another order: move the rows so that views keep their selection.
         Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        const QModelIndexList before = persistentIndexList();
+        const QModelIndexList persistent = persistentIndexList();
         QModelIndexList after;
-        after.reserve(before.size());
-        for (const QModelIndex &index : before)
+        after.reserve(persistent.size());
+        for (const QModelIndex &index : persistent)
             after.append(this->index(int(newIds.indexOf(oldIds[index.row()]))));
         m_coins = fresh;
-        changePersistentIndexList(before, after);
+        m_drawn = std::move(drawn);
+        changePersistentIndexList(persistent, after);
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     } else {
         m_coins = fresh;
+        m_drawn = std::move(drawn);
     }
-    if (!m_coins.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_coins.size()) - 1));
+    // Only the rows that draw differently are painted again, one signal per run of them. A row
+    // without price sources to tell by always counts as changed.
+    int first = -1;
+    for (int row = 0; row <= int(m_coins.size()); ++row) {
+        const bool changed = row < int(m_coins.size()) &&
+                             (!m_drawn[size_t(row)] || m_drawn[size_t(row)] != before[size_t(row)]);
+        if (changed && first < 0)
+            first = row;
+        if (!changed && first >= 0) {
+            Q_EMIT dataChanged(index(first), index(row - 1));
+            first = -1;
+        }
+    }
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/Cancellable.h"
+#include "views/CoinRow.h"
 
 #include <QAbstractListModel>
 #include <QList>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class Coin;
 class DataCenter;
@@ -15,7 +18,7 @@ class RefreshCoalescer;
 
 // The popup's favourites: one row per favourite coin of the data center, in its order. Follows
 // the data center once per turn of the event loop: new records of the same coins change the
-// rows' data (or their order), other coins reset the list.
+// data of the rows that draw differently (or their order), other coins reset the list.
 class FavoritesModel final : public QAbstractListModel {
     Q_OBJECT
 
@@ -40,9 +43,13 @@ public:
     void refresh();
 
 private:
+    // What a row draws, to tell which rows a new list changes; nothing without price sources.
+    std::optional<CoinRow> drawnContent(const std::shared_ptr<Coin> &coin) const;
+
     DataCenter *m_dataCenter;
     const PriceSources *m_sources;
     QList<std::shared_ptr<Coin>> m_coins;
+    std::vector<std::optional<CoinRow>> m_drawn; // one per row
     RefreshCoalescer *m_refresh;
 };
 

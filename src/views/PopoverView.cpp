@@ -6,6 +6,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/desktop/ImageLoader.h"
 #include "platform/desktop/NamedImages.h"
+#include "platform/desktop/PlainText.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
 #include "views/CoinRowDelegate.h"
@@ -265,7 +266,7 @@ void PopoverView::rebuildMoreMenu() {
     if (m_settings) {
         if (const std::optional<Exchange> exchange = m_settings->preferredExchange()) {
             const QString name = exchange->name.value_or(exchange->id.value_or(QString()));
-            m_moreMenu->addAction(tr("Open %1").arg(name), this,
+            m_moreMenu->addAction(tr("Open %1").arg(PlainText::label(name)), this,
                                   &PopoverView::openPreferredExchange);
         }
     }
@@ -334,7 +335,8 @@ std::unique_ptr<QMenu> PopoverView::contextMenu(const CoinPtr &coin) const {
         menu->addAction(isPinned ? tr("Unpin! ") : tr("Pin! 👆"), menu.get(),
                         [dataCenter = m_dataCenter, coin] { dataCenter->toggleStatusBar(coin); });
     }
-    menu->addAction(tr("About") + QLatin1Char(' ') + coin->symbol.value_or(QString()).toUpper(),
+    menu->addAction(tr("About") + QLatin1Char(' ') +
+                        PlainText::label(coin->symbol.value_or(QString()).toUpper()),
                     menu.get(), [this, coin] { showAboutToken(coin); });
     menu->addSeparator();
     menu->addAction(namedIcon(QStringLiteral("arrow.up.to.line")), tr("Move to top"), menu.get(),

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/UrlOpener.h"
 #include "platform/desktop/NamedImages.h"
+#include "platform/desktop/PlainText.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -69,7 +70,7 @@ SocialButton::SocialButton(SocialType socialType, const QVariant &links, UrlOpen
         setIcon(*icon);
     setAccessibleName(rawValue(socialType));
     if (m_targetLink)
-        setToolTip(*address());
+        setToolTip(PlainText::toolTip(*address()));
     // Without a link the button is hidden, so its row leaves no room for it.
     setVisible(m_targetLink.has_value());
     connect(this, &QToolButton::clicked, this, [this] { openTarget(); });
@@ -95,8 +96,9 @@ void SocialButton::openTarget() const {
     Log::debug(*link);
     const QUrl url(*link, QUrl::StrictMode);
     // An address that does not parse, or is no web or mail address, opens nothing.
-    if (url.isEmpty() || !UrlOpener::isOpenableLink(url))
+    const std::optional<QUrl> target = UrlOpener::outsideLink(url);
+    if (url.isEmpty() || !target)
         return;
     if (m_opener)
-        m_opener->open(url);
+        m_opener->open(*target);
 }

@@ -1,7 +1,7 @@
 #include "OfflineServices.h"
 #include "TestEnvironment.h"
 #include "app/StatusBarTitle.h"
-#include "feeds/Binance.h"
+#include "feeds/BinanceMiniTicker.h"
 #include "feeds/CoinbaseHttp.h"
 #include "feeds/ExchangeRate.h"
 #include "feeds/LivePriceSources.h"
@@ -63,7 +63,7 @@ class TestStatusBarTitle : public QObject {
     Q_OBJECT
 
     // The program's sources over feeds without a network: market prices, the rates and the sign.
-    Binance m_liveFeed{Binance::Services{}};
+    MiniTickerBasket m_liveFeed;
     CoinbaseHttp m_fallbackFeed{nullptr, QUrl()};
     LivePriceSources m_sources{[this] { return &m_liveFeed; }, [this] { return &m_fallbackFeed; }};
 

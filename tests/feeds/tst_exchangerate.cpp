@@ -1,7 +1,7 @@
 #include "FakeHttpService.h"
 #include "ManualClock.h"
 #include "TestEnvironment.h"
-#include "feeds/Binance.h"
+#include "feeds/BinanceMiniTicker.h"
 #include "feeds/CoinbaseHttp.h"
 #include "feeds/ExchangeRate.h"
 #include "feeds/LivePriceSources.h"
@@ -156,7 +156,7 @@ private Q_SLOTS:
     void euroPriceAndSignAfterTheAnswer() {
         SettingsKeys::fiatCurrency().setValue(QStringLiteral("EUR"));
         // Live feeds without network: the market price is the one shown.
-        Binance binance{Binance::Services{}};
+        const MiniTickerBasket binance;
         CoinbaseHttp coinbase(nullptr, QUrl(), m_clock.get());
         const LivePriceSources sources([&] { return &binance; }, [&] { return &coinbase; },
                                        m_clock.get());

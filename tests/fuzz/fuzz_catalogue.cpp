@@ -1,6 +1,7 @@
-// The catalogue (search list) answer, as the data center reads it. Each entry's own JSON coding
-// must read back as the same entry, and the search over the folded index must find what the plain
-// reference search over the entries' own texts finds.
+// The catalogue (search list) answer, as the data center reads it. Read piece by piece it must
+// give what a document of the whole gives; each entry's own JSON coding must read back as the same
+// entry, and the search over the folded index must find what the plain reference search over the
+// entries' own texts finds.
 #include "FuzzSupport.h"
 #include "ReferenceBitap.h"
 #include "market/CoinSearchModel.h"
@@ -10,10 +11,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzSupport::setUp();
+    const QByteArray body = FuzzSupport::bytes(data, size);
     const std::optional<QList<CoinSearchModelPtr>> catalogue =
-        CoinSearchModel::catalogueFromAnswer(FuzzSupport::bytes(data, size));
+        CoinSearchModel::catalogueFromAnswer(body);
+    const std::optional<QList<CoinSearchModelPtr>> whole =
+        CoinSearchModel::catalogueFromDocument(body);
+    FUZZ_CHECK(catalogue.has_value() == whole.has_value());
     if (!catalogue)
         return 0;
+    FUZZ_CHECK(catalogue->size() == whole->size());
+    for (qsizetype i = 0; i < catalogue->size(); ++i)
+        FUZZ_CHECK(catalogue->at(i)->fields() == whole->at(i)->fields());
     QList<ReferenceBitap::Entry> texts;
     for (const CoinSearchModelPtr &entry : *catalogue) {
         FUZZ_CHECK(entry);

@@ -4,6 +4,7 @@
 #include "market/SearchWrapper.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -19,6 +20,8 @@ CoinDetail detail(const QByteArray &json) {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestCatalogRecords : public QObject {
     Q_OBJECT
@@ -128,6 +131,151 @@ private Q_SLOTS:
                                 "\"Bitcoin\",\"symbol\":\"btc\",\"thumb\":\"https://t/1.png\"}"));
     }
 
+    // The image addresses read back exactly as given, however much of them the entries share
+    // (kept as what differs from the thumbnail, and from the catalogue's first thumbnail).
+    void imageAddressesReadBack_data() {
+        QTest::addColumn<std::optional<QString>>("thumb");
+        QTest::addColumn<std::optional<QString>>("large");
+        const auto text = [](const char *t) {
+            return std::optional<QString>(QString::fromUtf8(t));
+        };
+        const std::optional<QString> none;
+        QTest::newRow("one segment apart")
+            << text("https://assets.example.com/coins/images/17/thumb/ka-17.png")
+            << text("https://assets.example.com/coins/images/17/large/ka-17.png");
+        QTest::newRow("other service")
+            << text("https://t.example/1.png") << text("http://other.example/big/1.jpeg");
+        QTest::newRow("equal") << text("https://x/a.png") << text("https://x/a.png");
+        QTest::newRow("large inside thumb")
+            << text("https://x/abcabc.png") << text("https://x/abc");
+        QTest::newRow("thumb inside large") << text("https://x/a") << text("https://x/a/a/a");
+        QTest::newRow("repeated letters") << text("aaaa") << text("aaaaaa");
+        QTest::newRow("multi-byte differences")
+            << text("https://x/\xc3\xa9t\xc3\xa9/\xe2\x82\xac.png")
+            << text("https://x/\xc3\xa8t\xc3\xa9/\xe2\x82\xa4.png");
+        QTest::newRow("empty thumb") << text("") << text("https://x/a.png");
+        QTest::newRow("empty large") << text("https://x/a.png") << text("");
+        QTest::newRow("no thumb") << none << text("https://x/a.png");
+        QTest::newRow("no large") << text("https://x/a.png") << none;
+        QTest::newRow("neither") << none << none;
+    }
+
+    void imageAddressesReadBack() {
+        QFETCH(std::optional<QString>, thumb);
+        QFETCH(std::optional<QString>, large);
+        CoinSearchModel::Fields fields;
+        fields.id = QStringLiteral("coin");
+        fields.thumb = thumb;
+        fields.large = large;
+        const CoinSearchModel owned(fields);
+        QCOMPARE(owned.thumb(), thumb);
+        QCOMPARE(owned.large(), large);
+
+        // In a catalogue, after a first entry whose thumbnail shares a start with this one's.
+        QJsonObject first{{"id", "first"},
+                          {"thumb", "https://assets.example.com/coins/images/1/thumb/first.png"}};
+        QJsonObject entry{{"id", "coin"}};
+        if (thumb)
+            entry.insert("thumb", *thumb);
+        if (large)
+            entry.insert("large", *large);
+        const QList<CoinSearchModelPtr> list =
+            CoinSearchModel::catalogueFromJson({JsonMap(first), JsonMap(entry)});
+        QCOMPARE(list.at(0)->thumb(), first.value("thumb").toString());
+        QCOMPARE(list.at(1)->thumb(), thumb);
+        QCOMPARE(list.at(1)->large(), large);
+        QCOMPARE(list.at(1)->id(), std::optional<QString>("coin"));
+        const CoinSearchModel copy = *list.at(1);
+        QCOMPARE(copy.thumb(), thumb);
+        QCOMPARE(copy.large(), large);
+    }
+
+    // Of two addresses one segment apart, only that segment is kept beside the thumbnail.
+    void imageAddressesShareTheirText() {
+        CoinSearchModel::Fields fields;
+        fields.thumb = QStringLiteral("https://assets.example.com/coins/images/17/thumb/ka-17.png");
+        fields.large = QStringLiteral("https://assets.example.com/coins/images/17/large/ka-17.png");
+        QCOMPARE(CoinSearchModel(fields).textBytes(), fields.thumb->size() + 5);
+        // In a catalogue the thumbnail keeps only what follows the start it shares with the first.
+        QJsonObject first{{"thumb", "https://assets.example.com/coins/images/1/thumb/first.png"}};
+        QJsonObject second{{"thumb", *fields.thumb}, {"large", *fields.large}};
+        const QList<CoinSearchModelPtr> list =
+            CoinSearchModel::catalogueFromJson({JsonMap(first), JsonMap(second)});
+        QCOMPARE(list.at(1)->textBytes(), qsizetype(QByteArray("7/thumb/ka-17.png").size() + 5));
+    }
+
+    // The answer read piece by piece gives what a document of the whole gives, for answers of
+    // every shape, the invalid ones included.
+    void catalogueAnswerReadPieceByPiece_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("entries"); // -1: no catalogue
+        const QByteArray entry =
+            R"({"id":"bitcoin","symbol":"BTC","name":"Bitcoin","market_cap_rank":1,)"
+            R"("thumb":"https://x/1/thumb/b.png","large":"https://x/1/large/b.png"})";
+        QTest::newRow("plain") << (R"({"coins":[)" + entry + "," + entry +
+                                   R"(],"exchanges":[],"nfts":[{"id":"n"}]})")
+                               << 2;
+        QTest::newRow("spaces, byte-order mark")
+            << ("\xEF\xBB\xBF \n{ \"coins\" : [ " + entry + " , {} ] ,\t\"x\":null }\r\n") << 2;
+        QTest::newRow("empty list") << QByteArray(R"({"coins":[]})") << 0;
+        QTest::newRow("other elements skipped")
+            << QByteArray(R"({"coins":[1,"a",null,[{"id":"in"}],{"id":"a"},true]})") << 1;
+        QTest::newRow("last of equal keys")
+            << QByteArray(R"({"coins":[{"id":"a"}],"coins":[{"id":"b"},{"id":"c"}]})") << 2;
+        QTest::newRow("escaped key") << QByteArray("{\"co\\u0069ns\":[{\"id\":\"a\"}]}") << 1;
+        QTest::newRow("equal members in an entry")
+            << QByteArray(R"({"coins":[{"id":"a","id":"b","symbol":"S"}]})") << 1;
+        QTest::newRow("brackets and quotes in texts")
+            << QByteArray("{\"coins\":[{\"id\":\"a]}\\\"[{\",\"name\":\"\\\\\"}],\"x\":\"}]\"}")
+            << 1;
+        QTest::newRow("escapes and surrogates")
+            << QByteArray(
+                   "{\"coins\":[{\"id\":\"\\u00e9\\ud83d\\ude00\\ud800\",\"name\":\"\\/\\n\"}]}")
+            << 1;
+        QTest::newRow("large numbers")
+            << QByteArray(R"({"coins":[{"id":"a","market_cap_rank":9007199254740993}]})") << 1;
+        QTest::newRow("fraction rank")
+            << QByteArray(R"({"coins":[{"market_cap_rank":12.9}]})") << 1;
+        QTest::newRow("no coins") << QByteArray(R"({"exchanges":[]})") << -1;
+        QTest::newRow("coins not a list") << QByteArray(R"({"coins":{"id":"a"}})") << -1;
+        QTest::newRow("a list") << QByteArray(R"([{"id":"a"}])") << -1;
+        QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << -1;
+        QTest::newRow("number out of range elsewhere")
+            << QByteArray(R"({"coins":[{"id":"a"}],"x":1e400})") << -1;
+        QTest::newRow("number out of range in an entry")
+            << QByteArray(R"({"coins":[{"id":"a","n":1e400}]})") << -1;
+        QTest::newRow("replaced coins invalid")
+            << QByteArray(R"({"coins":[1e400],"coins":[{"id":"a"}]})") << -1;
+        QTest::newRow("trailing comma") << QByteArray(R"({"coins":[{"id":"a"},]})") << -1;
+        QTest::newRow("garbage after") << QByteArray(R"({"coins":[{"id":"a"}]} x)") << -1;
+        QTest::newRow("not closed") << QByteArray(R"({"coins":[{"id":"a"}])") << -1;
+        QTest::newRow("bad UTF-8") << QByteArray("{\"coins\":[{\"id\":\"\xC0\x80\"}]}") << -1;
+        QTest::newRow("control character") << QByteArray("{\"coins\":[{\"id\":\"a\x01\"}]}") << 1;
+        QTest::newRow("deep nesting") << (R"({"coins":[{"id":"a","d":)" + QByteArray(1100, '[') +
+                                          QByteArray(1100, ']') + "}]}")
+                                      << -1;
+        QTest::newRow("nesting the parser allows")
+            << (R"({"coins":[{"id":"a","d":)" + QByteArray(600, '[') + QByteArray(600, ']') + "}]}")
+            << 1;
+    }
+
+    void catalogueAnswerReadPieceByPiece() {
+        QFETCH(QByteArray, body);
+        QFETCH(int, entries);
+        const std::optional<QList<CoinSearchModelPtr>> pieces =
+            CoinSearchModel::catalogueFromAnswer(body);
+        const std::optional<QList<CoinSearchModelPtr>> whole =
+            CoinSearchModel::catalogueFromDocument(body);
+        QCOMPARE(pieces.has_value(), entries >= 0);
+        QCOMPARE(whole.has_value(), entries >= 0);
+        if (!pieces)
+            return;
+        QCOMPARE(pieces->size(), entries);
+        QCOMPARE(whole->size(), entries);
+        for (qsizetype i = 0; i < entries; ++i)
+            QVERIFY(pieces->at(i)->fields() == whole->at(i)->fields());
+    }
+
     void catalogueEntryKeepsNonAsciiTexts() {
         const CoinSearchModelPtr e = entry(R"({"name":"Ñandú 😀","symbol":"ÉTH"})");
         QCOMPARE(e->name(), std::optional<QString>(QStringLiteral("Ñandú 😀")));
@@ -182,6 +330,13 @@ private Q_SLOTS:
                                              << "a <> b";
         QTest::newRow("tag over lines") << "x<p\nclass=\"a\">y"
                                         << "xy";
+        QTest::newRow("bracket inside a tag") << "a<<b>>c"
+                                              << "a>c";
+        QTest::newRow("empty brackets, then a tag") << "<><i>x</i>"
+                                                    << "<>x";
+        QTest::newRow("many opening brackets, no closing one")
+            << QString(1'000, QLatin1Char('<')) + QStringLiteral("x")
+            << QString(1'000, QLatin1Char('<')) + QStringLiteral("x");
     }
     void descriptionWithoutTags() {
         QFETCH(QString, description);

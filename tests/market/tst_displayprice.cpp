@@ -1,6 +1,6 @@
 #include "ManualClock.h"
 #include "TestEnvironment.h"
-#include "feeds/Binance.h"
+#include "feeds/BinanceMiniTicker.h"
 #include "feeds/CoinbaseHttp.h"
 #include "feeds/ExchangeRate.h"
 #include "feeds/LivePriceSources.h"
@@ -40,8 +40,8 @@ class TestDisplayPrice : public QObject {
 
 private:
     LivePriceSources sources() const {
-        return LivePriceSources([this] { return m_binance.get(); },
-                                [this] { return m_coinbase.get(); }, &m_clock);
+        return LivePriceSources([this] { return &m_binance; }, [this] { return m_coinbase.get(); },
+                                &m_clock);
     }
 
     std::shared_ptr<Coin> makeCoin(const std::optional<QString> &symbol,
@@ -60,7 +60,7 @@ private:
         entry.close = ticker.price;
         if (ticker.age)
             entry.createdAt = m_clock.now() - *ticker.age;
-        m_binance->tickerBasket.insert(key, entry);
+        m_binance.insert(key, entry);
     }
 
     void putCoinbase(const QString &product, const Live &ticker) {
@@ -80,7 +80,7 @@ private:
     }
 
     ManualClock m_clock;
-    std::unique_ptr<Binance> m_binance;
+    MiniTickerBasket m_binance;
     std::unique_ptr<CoinbaseHttp> m_coinbase;
 
 private Q_SLOTS:
@@ -90,14 +90,12 @@ private Q_SLOTS:
         TestEnvironment::resetStandardStore();
         ExchangeRate::model().reset();
         // No network: the feeds only hold what a test puts in.
-        Binance::Services services;
-        services.clock = &m_clock;
-        m_binance = std::make_unique<Binance>(services);
+        m_binance.clear();
         m_coinbase = std::make_unique<CoinbaseHttp>(nullptr, QUrl(), &m_clock);
     }
 
     void cleanup() {
-        m_binance.reset();
+        m_binance.clear();
         m_coinbase.reset();
         ExchangeRate::model().reset();
     }
@@ -217,7 +215,7 @@ private Q_SLOTS:
         putCoinbase(QStringLiteral("BTC-USD"), live("64000.5", 2min));
         const auto coin = makeCoin(QStringLiteral("btc"), 1.0f);
         QCOMPARE(coin->displayPrice(sources()), QStringLiteral("1.00"));
-        QVERIFY(m_binance->tickerBasket.contains("btc"));
+        QVERIFY(m_binance.contains("btc"));
         QVERIFY(m_coinbase->tickers.contains("BTC-USD"));
     }
 

@@ -144,6 +144,10 @@ private Q_SLOTS:
     // A change of interface kind while online is a new outcome: the system's report of it must
     // start a check.
     void interfaceChangeStartsCheck() {
+        // A session without NetworkManager or GIO loads no backend for the program: the test
+        // brings one.
+        if (!QNetworkInformation::instance())
+            QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
         auto monitor = makeMonitor();
         QSignalSpy up(monitor.get(), &ConnectivityMonitor::connected);
         monitor->startNotifier();

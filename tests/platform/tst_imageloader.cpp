@@ -1,8 +1,10 @@
 #include "FakeHttpService.h"
+#include "FakeStreamingService.h"
 #include "TestEnvironment.h"
 #include "TinyPng.h"
 #include "platform/desktop/ImageLoader.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -93,6 +95,82 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(1).toBool(), false);
         QVERIFY(loader.circleImage(QUrl(QStringLiteral("not a url")), {28, 28}).isNull());
+    }
+
+    // Decoded originals were kept whole: eight large logos held gigabytes. A picture that decodes
+    // to more than 16 MB is refused; one within the limit is drawn.
+    void decodedSizeLimit_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("2000 x 2000, 16 million bytes") << 2000 << true;
+        QTest::newRow("2100 x 2100, 17.6 million bytes") << 2100 << false;
+    }
+    void decodedSizeLimit() {
+        QFETCH(int, side);
+        QFETCH(bool, loaded);
+        QImage picture(side, side, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(picture.save(&buffer, "PNG"));
+        m_service.setReply(QStringLiteral("/images/big.png"),
+                           FakeHttpService::Reply{200, png, "image/png"});
+        ImageLoader loader(&m_network, m_cache->path());
+        QSignalSpy finished(&loader, &ImageLoader::finished);
+        const QUrl url = logo(QStringLiteral("big.png"));
+        loader.circleImage(url, {28, 28});
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), loaded);
+        QCOMPARE(loader.circleImage(url, {28, 28}).isNull(), !loaded);
+    }
+
+    // An SVG logo drew the local files its image elements named: only raster formats decode.
+    void vectorLogoIsRefused() {
+        m_service.setReply(
+            QStringLiteral("/images/logo.svg"),
+            FakeHttpService::Reply{200,
+                                   R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" )"
+                                   R"(height="16"><rect width="16" height="16" fill="red"/></svg>)",
+                                   "image/svg+xml"});
+        ImageLoader loader(&m_network, m_cache->path());
+        QSignalSpy finished(&loader, &ImageLoader::finished);
+        const QUrl url = logo(QStringLiteral("logo.svg"));
+        loader.circleImage(url, {28, 28});
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QVERIFY(loader.circleImage(url, {28, 28}).isNull());
+    }
+
+    // The body limit was applied only once the whole body had arrived (a 500 MB body was held
+    // whole): the transfer is cut off as soon as it passes 4 MB.
+    void endlessBodyIsCutOff() {
+        FakeStreamingService service(FakeStreamingService::Mode::Endless);
+        QVERIFY(service.start());
+        ImageLoader loader(&m_network, m_cache->path());
+        QSignalSpy finished(&loader, &ImageLoader::finished);
+        loader.circleImage(service.url(QStringLiteral("/endless.png")), {28, 28});
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QTRY_VERIFY(service.clientHungUp());
+        QVERIFY2(service.bodyBytesSent() < 64 * 1024 * 1024,
+                 qPrintable(QString::number(service.bodyBytesSent())));
+    }
+
+    // A logo that drips in held its connection for good; the transfer now ends after the time-out.
+    void slowTransferTimesOut() {
+        FakeStreamingService service(FakeStreamingService::Mode::Drip);
+        QVERIFY(service.start());
+        ImageLoader loader(&m_network, m_cache->path());
+        loader.transferTimeout = 300ms;
+        QSignalSpy finished(&loader, &ImageLoader::finished);
+        const QUrl url = service.url(QStringLiteral("/drip.png"));
+        loader.circleImage(url, {28, 28});
+        QVERIFY(loader.isLoading(url));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        QVERIFY(!loader.isLoading(url));
+        QTRY_VERIFY(service.clientHungUp());
     }
 
     void diskCacheServesAFreshLoader() {

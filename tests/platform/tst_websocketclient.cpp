@@ -1,4 +1,4 @@
-#include "FakeBinanceStream.h"
+#include "FakeLiveFeed.h"
 #include "platform/WebSocketClient.h"
 
 #include <QCoreApplication>
@@ -28,14 +28,14 @@ private:
         return out;
     }
 
-    std::unique_ptr<FakeBinanceStream> m_stream;
+    std::unique_ptr<FakeLiveFeed> m_stream;
     std::unique_ptr<WebSocketClient> m_client;
     QList<WebSocketEvent> m_events;
 
 private Q_SLOTS:
     void init() {
         m_events.clear();
-        m_stream = std::make_unique<FakeBinanceStream>();
+        m_stream = std::make_unique<FakeLiveFeed>();
         QVERIFY(m_stream->start());
     }
 

@@ -11,3 +11,4 @@ add_app_test(tst_searchmode SOURCES views/tst_searchmode.cpp LABEL unit)
 # Every number text under locales that write numbers unlike the C locale.
 add_app_test(tst_localenumbers SOURCES views/tst_localenumbers.cpp LABEL unit)
 add_locale_test_environment(tst_localenumbers)
+add_app_test(tst_sparklinecache SOURCES views/tst_sparklinecache.cpp LABEL unit)

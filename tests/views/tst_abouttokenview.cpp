@@ -194,6 +194,36 @@ private Q_SLOTS:
         QCOMPARE(view->descriptionText(), QStringLiteral("First line.\nSecond line."));
     }
 
+    // Megabytes of description froze the window: only the start is shown, cut at a line end.
+    void longDescriptionIsCut_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("shown");
+        QString lines;
+        for (int i = 0; lines.size() < 100'000; ++i)
+            lines += QStringLiteral("Line %1 of a long description.\n").arg(i);
+        const qsizetype lastEnd = lines.lastIndexOf(QLatin1Char('\n'), 20'000);
+        QTest::newRow("many lines") << lines << lines.left(lastEnd) + QChar(0x2026);
+        QTest::newRow("line breaks only") << QString(300'000, QLatin1Char('\n'))
+                                          << QString(20'000, QLatin1Char('\n')) + QChar(0x2026);
+        QTest::newRow("opening brackets, no line")
+            << QString(100'000, QLatin1Char('<'))
+            << QString(20'000, QLatin1Char('<')) + QChar(0x2026);
+        QTest::newRow("exactly the limit")
+            << QString(20'000, QLatin1Char('a')) << QString(20'000, QLatin1Char('a'));
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::newRow("a pair of surrogates at the cut")
+            << QString(19'999, QLatin1Char('a')) + emoji + QStringLiteral("tail")
+            << QString(19'999, QLatin1Char('a')) + QChar(0x2026);
+    }
+    void longDescriptionIsCut() {
+        QFETCH(QString, description);
+        QFETCH(QString, shown);
+        CoinDetail detail = bitcoin();
+        detail.description_without_htmltags = description;
+        const auto view = viewOf(detail);
+        QCOMPARE(view->descriptionText(), shown);
+    }
+
     // A new record replaces the old one whole; a republished equal one keeps the same widgets.
     void followsTheDataCenter() {
         const auto view = viewOf(bitcoin());

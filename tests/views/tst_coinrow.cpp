@@ -379,17 +379,43 @@ private Q_SLOTS:
                  qPrintable(QString::number(CoinRow::contrastRatio(a, b))));
     }
 
+    // The line is the coin's sparkline colour: plain red for a falling week, plain green else.
+    void sparklinePainted_data() {
+        QTest::addColumn<QJsonArray>("points");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("rising") << QJsonArray{1.0, 3.0, 2.0, 4.0} << QColor(0, 255, 0);
+        QTest::newRow("falling") << QJsonArray{4.0, 3.0, 2.0, 1.0} << QColor(255, 0, 0);
+        QTest::newRow("flat week") << QJsonArray{3.0, 1.0, 3.0} << QColor(0, 255, 0);
+    }
+
     void sparklinePainted() {
+        QFETCH(QJsonArray, points);
+        QFETCH(QColor, colour);
         SettingsKeys::showSparkline().setValue(true);
         const TestPriceSources sources;
-        const auto record = coin(withSparkline());
+        QJsonObject fields = withSparkline();
+        fields.insert("sparkline_in_7d", QJsonObject{{"price", points}});
+        const auto record = coin(fields);
         const CoinRow with(*record, sources, true, false);
         const CoinRow without(*record, sources, false, false);
-        const QColor green = CoinRow::riseColor(false);
         const QRect graph(CoinRow::sideMargin + CoinRow::identityWidth + CoinRow::spacing, 0,
                           CoinRow::sparklineWidth, CoinRow::height());
-        QVERIFY(hasColor(render(with, lightPalette()), graph, green));
-        QVERIFY(!hasColor(render(without, lightPalette()), graph, green));
+        QVERIFY(hasColor(render(with, lightPalette()), graph, colour));
+        QVERIFY(!hasColor(render(without, lightPalette()), graph, colour));
+        // Drawn from the cache's pixmap, the row shows the same line in the same place.
+        const QImage cached = [&] {
+            QImage image(400, CoinRow::height(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            const QPixmap line = SparklineCache::render(with.sparklineLook(image.rect(), 1),
+                                                        CoinRow::sparklineLineWidth);
+            with.paint(&painter, image.rect(), lightPalette(), QApplication::font(), {}, false,
+                       line);
+            return image;
+        }();
+        QVERIFY(hasColor(cached, CoinRow::sparklineRect(cached.rect()), colour));
+        const QRect leftOfGraph(0, 0, graph.left() - SparklineCache::edge, CoinRow::height());
+        QVERIFY(!hasColor(cached, leftOfGraph, colour));
     }
 };
 

@@ -47,16 +47,25 @@
 namespace {
 
 // A markets answer: symbol = the id's first three letters, a price and a change for each.
-QByteArray markets(const QStringList &ids) {
+QJsonArray marketEntries(const QStringList &ids, double price = 1.5) {
     QJsonArray array;
     for (const QString &id : ids) {
         array.append(QJsonObject{{"id", id},
                                  {"symbol", id.left(3)},
                                  {"name", id},
-                                 {"current_price", 1.5},
+                                 {"current_price", price},
                                  {"price_change_percentage_24h", 2.5}});
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return array;
+}
+
+QByteArray markets(const QStringList &ids) {
+    return QJsonDocument(marketEntries(ids)).toJson(QJsonDocument::Compact);
+}
+
+// New records of the coins, as a later markets answer maps them.
+QList<CoinPtr> records(const QJsonArray &entries) {
+    return Coin::listFromJson(QJsonDocument(entries).toJson()).value_or(QList<CoinPtr>());
 }
 
 // The menu as texts: a separator is "-", a submenu "Title>" followed by its items and "<".
@@ -490,16 +499,67 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(model);
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(model, &QAbstractItemModel::modelReset);
-        // New records of the same coins: data changes, no reset; many publications, one update.
-        const QList<CoinPtr> same = m_center->favoriteCoins();
+        // New records of the same coins with new prices: data changes, no reset; many
+        // publications, one update.
+        const QList<CoinPtr> moved = records(marketEntries({"aaa", "bbb"}, 2.75));
         for (int i = 0; i < 5; ++i)
-            m_center->favoriteCoins.set(same);
+            m_center->favoriteCoins.set(moved);
         QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
         QCOMPARE(reset.size(), 0);
         // Other coins: a reset.
-        m_center->favoriteCoins.set({same.first()});
+        m_center->favoriteCoins.set({moved.first()});
         QTRY_COMPARE(reset.size(), 1);
         QCOMPARE(model->rowCount(), 1);
+    }
+
+    // A poll gives new records of every favourite: only the rows that then draw differently are
+    // announced, so that the list paints only those.
+    void favouritesModelSignalsOnlyRowsThatDrawDifferently_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("drawn");
+
+        QTest::newRow("nothing new") << 1 << "current_price" << QJsonValue(1.5) << false;
+        QTest::newRow("price") << 1 << "current_price" << QJsonValue(2.75) << true;
+        QTest::newRow("change") << 2 << "price_change_percentage_24h" << QJsonValue(-1.0) << true;
+        QTest::newRow("name") << 0 << "name" << QJsonValue("Other") << true;
+        QTest::newRow("symbol") << 2 << "symbol" << QJsonValue("zzz") << true;
+        QTest::newRow("logo") << 1 << "image" << QJsonValue("https://logo.example/b.png") << true;
+        QTest::newRow("7-day line")
+            << 1 << "sparkline_in_7d" << QJsonValue(QJsonObject{{"price", QJsonArray{1.0, 2.0}}})
+            << true;
+        QTest::newRow("figure not drawn") << 1 << "market_cap" << QJsonValue(5) << false;
+    }
+
+    void favouritesModelSignalsOnlyRowsThatDrawDifferently() {
+        QFETCH(int, row);
+        QFETCH(QString, member);
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, drawn);
+        PopoverView &view = start({"aaa", "bbb", "ccc"}, {"aaa"});
+        FavoritesModel *model = view.favoritesModel();
+        QAbstractItemModelTester tester(model);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+
+        QJsonArray entries = marketEntries({"aaa", "bbb", "ccc"});
+        QJsonObject entry = entries.at(row).toObject();
+        entry.insert(member, value);
+        entries.replace(row, entry);
+        m_center->favoriteCoins.set(records(entries));
+        model->refresh();
+
+        QCOMPARE(reset.size(), 0);
+        if (!drawn) {
+            QCOMPARE(changed.size(), 0);
+            return;
+        }
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), row);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), row);
     }
 
     void searchResultsOnePerTurn() {

@@ -3,6 +3,7 @@
 #include "views/SocialButton.h"
 
 #include <QTest>
+#include <QTextDocument>
 #include <QUrl>
 
 using Type = SocialButton::SocialType;
@@ -69,6 +70,19 @@ private Q_SLOTS:
             << QList<QUrl>{QUrl(QStringLiteral("https://bitcoin.org/en/"))};
         QTest::newRow("reddit, empty text: nothing opens")
             << Type::reddit << QVariant(QString()) << QStringLiteral("\"\"") << QList<QUrl>{};
+        // Fields such as attach= from the service would hand local files to the mail program.
+        QTest::newRow("mail address: only subject and body")
+            << Type::homepage
+            << QVariant(QStringList{"mailto:dev@example.com?attach=/root/.ssh/id_rsa&body=hi"
+                                    "&cc=x@example.com&Subject=Hello%20there#part"})
+            << QStringLiteral("\"mailto:dev@example.com?attach=/root/.ssh/id_rsa&body=hi"
+                              "&cc=x@example.com&Subject=Hello%20there#part\"")
+            << QList<QUrl>{
+                   QUrl(QStringLiteral("mailto:dev@example.com?body=hi&Subject=Hello%20there"))};
+        QTest::newRow("mail address with nothing else")
+            << Type::homepage << QVariant(QStringList{"mailto:dev@example.com?bcc=x@example.com"})
+            << QStringLiteral("\"mailto:dev@example.com?bcc=x@example.com\"")
+            << QList<QUrl>{QUrl(QStringLiteral("mailto:dev@example.com"))};
         QTest::newRow("no web address: nothing opens")
             << Type::github << QVariant(QStringList{"javascript:alert(1)"})
             << QStringLiteral("\"javascript:alert(1)\"") << QList<QUrl>{};
@@ -86,6 +100,37 @@ private Q_SLOTS:
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(log.lines(), QStringList{logged});
         QCOMPARE(opener.opened, opened);
+    }
+
+    // Service text that looks like HTML became a rich tool tip, which loads the files it names.
+    void toolTipShowsTheAddressAsText_data() {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("image in a handle")
+            << Type::twitter << QStringLiteral("<img src=\"missing.png\" width=20000>")
+            << QStringLiteral("https://twitter.com/<img src=\"missing.png\" width=20000>");
+        QTest::newRow("markup in a link")
+            << Type::homepage << QStringLiteral("https://a.example/<b>x</b>&amp;")
+            << QStringLiteral("https://a.example/<b>x</b>&amp;");
+        QTest::newRow("ordinary link")
+            << Type::homepage << QStringLiteral("https://a.example/?a=1&b=2")
+            << QStringLiteral("https://a.example/?a=1&b=2");
+    }
+    void toolTipShowsTheAddressAsText() {
+        QFETCH(Type, type);
+        QFETCH(QString, link);
+        QFETCH(QString, address);
+        const SocialButton button(type, QVariant(link), nullptr);
+        // What a tool tip shows: rich text rendered when Qt takes it for rich text.
+        const QString tip = button.toolTip();
+        QString shown = tip;
+        if (Qt::mightBeRichText(tip)) {
+            QTextDocument document;
+            document.setHtml(tip);
+            shown = document.toPlainText();
+        }
+        QCOMPARE(shown, address);
     }
 
     void kindsFromRawValues_data() {

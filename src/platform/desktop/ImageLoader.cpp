@@ -10,13 +10,16 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <memory>
 
 namespace {
-// Logos are small; anything bigger is no logo.
-constexpr qint64 maximumImageBytes = qint64(4) * 1024 * 1024;
-constexpr int scaledCacheEntries = 512;
+// Costs in bytes: a few megabytes hold every logo of a popup and a detail window many times over.
+constexpr qsizetype encodedCacheBytes = qsizetype(8) * 1024 * 1024;
+constexpr qsizetype scaledCacheBytes = qsizetype(16) * 1024 * 1024;
+// A size to check that downloaded bytes decode at all.
+constexpr QSize probeSize{64, 64};
 
 QString scaledKey(const QUrl &url, const QSize &size, qreal devicePixelRatio) {
     return QStringLiteral("%1|%2x%3@%4")
@@ -26,11 +29,9 @@ QString scaledKey(const QUrl &url, const QSize &size, qreal devicePixelRatio) {
         .arg(devicePixelRatio);
 }
 
-QImage decode(const QByteArray &bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    return reader.read();
+bool isRasterFormat(const QByteArray &format) {
+    static const QSet<QByteArray> raster{"png", "jpeg", "jpg", "gif", "bmp", "webp", "ico"};
+    return raster.contains(format.toLower());
 }
 } // namespace
 
@@ -39,8 +40,9 @@ ImageLoader::ImageLoader(QNetworkAccessManager *network, const QString &cacheDir
     : QObject(parent)
     , m_network(network)
     , m_diskCache(new QNetworkDiskCache(this))
-    , m_scaled(scaledCacheEntries) {
-    // The cache is ours, not the network manager's: a cache on the shared manager would also keep
+    , m_encoded(encodedCacheBytes)
+    , m_scaled(scaledCacheBytes) {
+    // The cache is ours, not the network manager's: a cache on a shared manager would also keep
     // the market answers.
     m_diskCache->setCacheDirectory(cacheDirectory);
 }
@@ -58,21 +60,49 @@ QString ImageLoader::defaultCacheDirectory() {
            QStringLiteral("/images");
 }
 
+QImage ImageLoader::decode(const QByteArray &bytes, const QSize &pixels) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(maximumDecodedMegabytes);
+    if (!isRasterFormat(reader.format()))
+        return {};
+    // Judged by the picture's size before any pixel is decoded.
+    const QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty() ||
+        qint64(full.width()) * full.height() * 4 > qint64(maximumDecodedMegabytes) * 1024 * 1024)
+        return {};
+    if (reader.supportsOption(QImageIOHandler::ScaledSize) &&
+        (full.width() > pixels.width() || full.height() > pixels.height()))
+        reader.setScaledSize(full.scaled(pixels, Qt::KeepAspectRatio).expandedTo({1, 1}));
+    return reader.read();
+}
+
 QPixmap ImageLoader::circleImage(const QUrl &url, const QSize &size, qreal devicePixelRatio) {
     if (!url.isValid() || url.isRelative() || size.isEmpty())
         return {};
     const QString key = scaledKey(url, size, devicePixelRatio);
     if (const QPixmap *scaled = m_scaled.object(key))
         return *scaled;
-    const auto image = m_images.constFind(url);
-    if (image == m_images.constEnd()) {
+    if (!m_loaded.contains(url)) {
         load(url);
         return {};
     }
-    auto pixmap = std::make_unique<QPixmap>(
-        QPixmap::fromImage(circleClipped(*image, size, devicePixelRatio)));
+    const QByteArray bytes = encoded(url);
+    const QImage image = decode(bytes, size * devicePixelRatio);
+    if (image.isNull()) {
+        // Gone from the disk cache meanwhile: fetched again.
+        m_loaded.remove(url);
+        load(url);
+        return {};
+    }
+    auto pixmap =
+        std::make_unique<QPixmap>(QPixmap::fromImage(circleClipped(image, size, devicePixelRatio)));
     QPixmap result = *pixmap;
-    m_scaled.insert(key, pixmap.release());
+    const qsizetype cost = qsizetype(result.width()) * result.height() * 4;
+    m_scaled.insert(key, pixmap.release(), cost);
     return result;
 }
 
@@ -96,6 +126,25 @@ QImage ImageLoader::circleClipped(const QImage &source, const QSize &size, qreal
     return result;
 }
 
+QByteArray ImageLoader::encoded(const QUrl &url) {
+    if (const QByteArray *bytes = m_encoded.object(url))
+        return *bytes;
+    std::unique_ptr<QIODevice> cached(m_diskCache->data(url));
+    if (!cached)
+        return {};
+    QByteArray bytes = cached->read(maximumBodyBytes + 1);
+    if (bytes.size() > maximumBodyBytes)
+        return {};
+    m_encoded.insert(url, new QByteArray(bytes), bytes.size());
+    return bytes;
+}
+
+void ImageLoader::fail(const QUrl &url) {
+    m_loaded.remove(url);
+    m_encoded.remove(url);
+    m_failedAt.insert(url, QDateTime::currentMSecsSinceEpoch());
+}
+
 void ImageLoader::load(const QUrl &url) {
     if (m_pending.contains(url))
         return;
@@ -107,7 +156,7 @@ void ImageLoader::load(const QUrl &url) {
         return;
     if (!m_network ||
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        m_failedAt.insert(url, QDateTime::currentMSecsSinceEpoch());
+        fail(url);
         return;
     }
     QNetworkRequest request(url);
@@ -115,19 +164,27 @@ void ImageLoader::load(const QUrl &url) {
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_network->get(request);
     m_pending.insert(url, reply);
+    // Cut off as soon as the body is known to be, or has grown, too big: never held whole.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > maximumBodyBytes || total > maximumBodyBytes)
+            reply->abort();
+    });
+    // However slowly the bytes drip in, the transfer ends.
+    QTimer::singleShot(transferTimeout, reply, [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onReply(reply); });
 }
 
 bool ImageLoader::readFromDisk(const QUrl &url) {
-    std::unique_ptr<QIODevice> cached(m_diskCache->data(url));
-    if (!cached)
-        return false;
-    const QImage image = decode(cached->read(maximumImageBytes));
-    if (image.isNull()) {
+    const QByteArray bytes = encoded(url);
+    if (bytes.isEmpty() || decode(bytes, probeSize).isNull()) {
+        m_encoded.remove(url);
         m_diskCache->remove(url);
         return false;
     }
-    m_images.insert(url, image);
+    m_loaded.insert(url);
     // Announced from the event loop, like a download: callers are usually painting.
     QMetaObject::invokeMethod(
         this, [this, url] { Q_EMIT finished(url, true); }, Qt::QueuedConnection);
@@ -138,20 +195,17 @@ void ImageLoader::onReply(QNetworkReply *reply) {
     reply->deleteLater();
     const QUrl url = m_pending.key(reply);
     m_pending.remove(url);
-    QImage image;
     QByteArray bytes;
-    if (reply->error() == QNetworkReply::NoError) {
-        bytes = reply->read(maximumImageBytes + 1);
-        if (bytes.size() <= maximumImageBytes)
-            image = decode(bytes);
-    }
-    if (image.isNull()) {
-        m_failedAt.insert(url, QDateTime::currentMSecsSinceEpoch());
+    if (reply->error() == QNetworkReply::NoError)
+        bytes = reply->read(maximumBodyBytes + 1);
+    if (bytes.isEmpty() || bytes.size() > maximumBodyBytes || decode(bytes, probeSize).isNull()) {
+        fail(url);
         Q_EMIT finished(url, false);
         return;
     }
     m_failedAt.remove(url);
-    m_images.insert(url, image);
+    m_loaded.insert(url);
+    m_encoded.insert(url, new QByteArray(bytes), bytes.size());
 
     QNetworkCacheMetaData meta;
     meta.setUrl(url);

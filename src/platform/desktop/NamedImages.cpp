@@ -66,4 +66,10 @@ QIcon applicationIcon() {
     return QIcon(QStringLiteral(":/icons/quillmore.svg"));
 }
 
+QByteArray applicationIconPng() {
+    loadResources();
+    QFile file(QStringLiteral(":/icons/quillmore-64.png"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace NamedImages

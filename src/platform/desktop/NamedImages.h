@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QIcon>
 #include <QSize>
@@ -16,5 +17,8 @@ std::optional<QIcon> image(const QString &name);
 // density screens.
 std::optional<QIcon> image(const QString &name, const QColor &color, const QSize &size);
 QIcon applicationIcon();
+// The icon drawn at 64 x 64 as PNG bytes, for panels that find it as a file: made from the SVG
+// once and kept in the resources, so that no start encodes it.
+QByteArray applicationIconPng();
 
 } // namespace NamedImages

@@ -52,7 +52,11 @@ QPainterPath path(const QList<double> &points, const QRectF &rect) {
 
 void paint(QPainter *painter, const QRectF &rect, const QList<double> &points, const QColor &color,
            qreal lineWidth) {
-    const QPainterPath curve = path(points, rect.adjusted(0, lineWidth / 2, 0, -lineWidth / 2));
+    stroke(painter, path(points, rect.adjusted(0, lineWidth / 2, 0, -lineWidth / 2)), color,
+           lineWidth);
+}
+
+void stroke(QPainter *painter, const QPainterPath &curve, const QColor &color, qreal lineWidth) {
     if (curve.isEmpty())
         return;
     painter->save();

@@ -16,5 +16,7 @@ namespace Sparkline {
 QPainterPath path(const QList<double> &points, const QRectF &rect);
 void paint(QPainter *painter, const QRectF &rect, const QList<double> &points, const QColor &color,
            qreal lineWidth);
+// Strokes a curve as the graph draws its line: antialiased, round caps and joins.
+void stroke(QPainter *painter, const QPainterPath &curve, const QColor &color, qreal lineWidth);
 
 } // namespace Sparkline

@@ -2,6 +2,8 @@
 
 #include "platform/dbus/DBusMenuExporter.h"
 #include "platform/dbus/StatusNotifierItem.h"
+#include "platform/desktop/NamedImages.h"
+#include "platform/desktop/PlainText.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -9,6 +11,7 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -119,14 +122,21 @@ void SystemStatusItem::setMode(Mode mode) {
 
 QString SystemStatusItem::writeIconFile() const {
     // Panels look the icon's name up in the theme; a program run without installing has none
-    // there, so the name also resolves to a file of ours.
+    // there, so the name also resolves to a file of ours. It is written only when missing or
+    // different: encoding it at every start would load every image-format plugin.
+    const QByteArray png = NamedImages::applicationIconPng();
     QString folder =
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/icons");
-    if (!QDir().mkpath(folder))
+    if (png.isEmpty() || !QDir().mkpath(folder))
         return {};
-    QSaveFile file(folder + QLatin1Char('/') + m_item->id() + QStringLiteral(".png"));
-    if (!file.open(QIODevice::WriteOnly) || !m_icon.pixmap(64, 64).save(&file, "PNG") ||
-        !file.commit())
+    const QString path = folder + QLatin1Char('/') + m_item->id() + QStringLiteral(".png");
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.size() == png.size() &&
+        existing.readAll() == png)
+        return folder;
+    existing.close();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
         return {};
     return folder;
 }
@@ -134,8 +144,9 @@ QString SystemStatusItem::writeIconFile() const {
 void SystemStatusItem::update() {
     if (m_item->label() != title()) {
         m_item->setLabel(title());
-        m_item->setToolTipDescription(title());
+        // A tool tip's description may hold markup for the panel: the title is text.
+        m_item->setToolTipDescription(title().toHtmlEscaped());
     }
     if (m_tray)
-        m_tray->setToolTip(title());
+        m_tray->setToolTip(PlainText::toolTip(title()));
 }

@@ -18,7 +18,8 @@ class StatusNotifierItem;
 // a StatusNotifierItem, its title the Ayatana label beside the icon and the tool tip; otherwise it
 // falls back to a tray icon with the title as tool tip. Panels draw a broken or empty button for an
 // item without icon, so the item always carries the program's icon, under the theme name `id` and
-// as images, whatever image the program sets.
+// as images, whatever image the program sets; the file behind the theme name is the program's
+// icon from its resources.
 //
 // A click on the menu entry anchors like the last click the panel reported a position for.
 class SystemStatusItem final : public StatusItem {

@@ -1,4 +1,4 @@
-#include "FakeBinanceStream.h"
+#include "FakeLiveFeed.h"
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -66,28 +66,28 @@ usrSEtuMllZuaHyEx68T5A==
 
 } // namespace
 
-FakeBinanceStream::FakeBinanceStream(QObject *parent)
+FakeLiveFeed::FakeLiveFeed(QObject *parent)
     : QObject(parent) {}
 
-FakeBinanceStream::~FakeBinanceStream() {
+FakeLiveFeed::~FakeLiveFeed() {
     for (const QPointer<QWebSocket> &socket : m_connections) {
         if (socket)
             socket->abort();
     }
 }
 
-bool FakeBinanceStream::start() {
-    m_server =
-        new QWebSocketServer(QStringLiteral("fake-binance"), QWebSocketServer::NonSecureMode, this);
+bool FakeLiveFeed::start() {
+    m_server = new QWebSocketServer(QStringLiteral("fake-live-feed"),
+                                    QWebSocketServer::NonSecureMode, this);
     if (!listen())
         return false;
     m_baseUrl = QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_server->serverPort()));
     return true;
 }
 
-bool FakeBinanceStream::startSecure() {
+bool FakeLiveFeed::startSecure() {
     m_server =
-        new QWebSocketServer(QStringLiteral("fake-binance"), QWebSocketServer::SecureMode, this);
+        new QWebSocketServer(QStringLiteral("fake-live-feed"), QWebSocketServer::SecureMode, this);
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(QSslCertificate(QByteArray(certificatePem)));
     configuration.setPrivateKey(QSslKey(QByteArray(keyPem), QSsl::Rsa));
@@ -99,12 +99,12 @@ bool FakeBinanceStream::startSecure() {
     return true;
 }
 
-bool FakeBinanceStream::listen() {
-    connect(m_server, &QWebSocketServer::newConnection, this, &FakeBinanceStream::onNewConnection);
+bool FakeLiveFeed::listen() {
+    connect(m_server, &QWebSocketServer::newConnection, this, &FakeLiveFeed::onNewConnection);
     return m_server->listen(QHostAddress::LocalHost, 0);
 }
 
-int FakeBinanceStream::openConnectionCount() const {
+int FakeLiveFeed::openConnectionCount() const {
     int open = 0;
     for (const QPointer<QWebSocket> &socket : m_connections) {
         if (socket && socket->state() == QAbstractSocket::ConnectedState)
@@ -113,7 +113,7 @@ int FakeBinanceStream::openConnectionCount() const {
     return open;
 }
 
-QList<QJsonObject> FakeBinanceStream::requests(const QString &method) const {
+QList<QJsonObject> FakeLiveFeed::requests(const QString &method) const {
     QList<QJsonObject> out;
     for (const Frame &frame : m_frames) {
         const QJsonDocument doc = QJsonDocument::fromJson(frame.text.toUtf8());
@@ -123,7 +123,18 @@ QList<QJsonObject> FakeBinanceStream::requests(const QString &method) const {
     return out;
 }
 
-void FakeBinanceStream::onNewConnection() {
+QList<QJsonObject> FakeLiveFeed::subscribeMessages() const {
+    QList<QJsonObject> out;
+    for (const Frame &frame : m_frames) {
+        const QJsonDocument doc = QJsonDocument::fromJson(frame.text.toUtf8());
+        if (doc.isObject() &&
+            doc.object().value(QStringLiteral("type")).toString() == QLatin1String("subscribe"))
+            out.append(doc.object());
+    }
+    return out;
+}
+
+void FakeLiveFeed::onNewConnection() {
     while (QWebSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         const int index = int(m_connections.size());
@@ -139,12 +150,16 @@ void FakeBinanceStream::onNewConnection() {
     }
 }
 
-void FakeBinanceStream::onText(int index, const QString &text) {
+void FakeLiveFeed::onText(int index, const QString &text) {
     m_frames.append({index, text});
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isObject())
         return;
     const QJsonObject request = doc.object();
+    if (request.value(QStringLiteral("type")).toString() == QLatin1String("subscribe")) {
+        onSubscribe(index, request);
+        return;
+    }
     const QString method = request.value(QStringLiteral("method")).toString();
     QJsonObject answer;
     if (method == QLatin1String("LIST_SUBSCRIPTIONS")) {
@@ -164,17 +179,17 @@ void FakeBinanceStream::onText(int index, const QString &text) {
         socket->sendTextMessage(QString::fromUtf8(QJsonDocument(answer).toJson()));
 }
 
-QWebSocket *FakeBinanceStream::latest() const {
+QWebSocket *FakeLiveFeed::latest() const {
     return m_connections.isEmpty() ? nullptr : m_connections.last().data();
 }
 
-void FakeBinanceStream::sendText(const QString &text) {
+void FakeLiveFeed::sendText(const QString &text) {
     if (QWebSocket *socket = latest())
         socket->sendTextMessage(text);
 }
 
-void FakeBinanceStream::sendMiniTicker(const QString &marketSymbol, const QString &close,
-                                       double eventTime) {
+void FakeLiveFeed::sendMiniTicker(const QString &marketSymbol, const QString &close,
+                                  double eventTime) {
     const QJsonObject event{{QStringLiteral("e"), QStringLiteral("24hrMiniTicker")},
                             {QStringLiteral("E"), eventTime},
                             {QStringLiteral("s"), marketSymbol},
@@ -187,17 +202,49 @@ void FakeBinanceStream::sendMiniTicker(const QString &marketSymbol, const QStrin
     sendText(QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)));
 }
 
-void FakeBinanceStream::sendBinary(const QByteArray &data) {
+void FakeLiveFeed::onSubscribe(int index, const QJsonObject &message) {
+    for (const QJsonValue id : message.value(QStringLiteral("product_ids")).toArray()) {
+        if (!m_streams[index].contains(id.toString()))
+            m_streams[index].append(id.toString());
+    }
+    if (!m_answerSubscriptions)
+        return;
+    const QJsonObject channel{
+        {QStringLiteral("name"), QStringLiteral("ticker")},
+        {QStringLiteral("product_ids"), QJsonArray::fromStringList(m_streams[index])}};
+    const QJsonObject answer{{QStringLiteral("type"), QStringLiteral("subscriptions")},
+                             {QStringLiteral("channels"), QJsonArray{channel}}};
+    if (QWebSocket *socket = m_connections[index])
+        socket->sendTextMessage(
+            QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
+}
+
+void FakeLiveFeed::sendTicker(const QString &productId, const QString &price) {
+    const QJsonObject ticker{
+        {QStringLiteral("type"), QStringLiteral("ticker")},
+        {QStringLiteral("sequence"), 37475248783.0},
+        {QStringLiteral("product_id"), productId},
+        {QStringLiteral("price"), price},
+        {QStringLiteral("open_24h"), QStringLiteral("1.00")},
+        {QStringLiteral("volume_24h"), QStringLiteral("1000.0")},
+        {QStringLiteral("side"), QStringLiteral("buy")},
+        {QStringLiteral("time"), QStringLiteral("2026-12-12T16:00:00.000000Z")},
+        {QStringLiteral("trade_id"), 4242},
+        {QStringLiteral("last_size"), QStringLiteral("0.01")}};
+    sendText(QString::fromUtf8(QJsonDocument(ticker).toJson(QJsonDocument::Compact)));
+}
+
+void FakeLiveFeed::sendBinary(const QByteArray &data) {
     if (QWebSocket *socket = latest())
         socket->sendBinaryMessage(data);
 }
 
-void FakeBinanceStream::closeLatest(QWebSocketProtocol::CloseCode code, const QString &reason) {
+void FakeLiveFeed::closeLatest(QWebSocketProtocol::CloseCode code, const QString &reason) {
     if (QWebSocket *socket = latest())
         socket->close(code, reason);
 }
 
-void FakeBinanceStream::abortLatest() {
+void FakeLiveFeed::abortLatest() {
     if (QWebSocket *socket = latest())
         socket->abort();
 }

@@ -14,11 +14,12 @@
 class QWebSocket;
 class QWebSocketServer;
 
-// The exchange's websocket stream on loopback. It records every text frame it receives, answers
-// "LIST_SUBSCRIPTIONS" and "SUBSCRIBE" requests as the exchange does ({"result": ..., "id": ...}),
-// and lets a test push mini-ticker events, raw text or binary frames, go silent, close the
-// connection with a closing handshake or drop it.
-class FakeBinanceStream final : public QObject {
+// An exchange's websocket endpoint on loopback, for either live feed. It records every text
+// frame it receives and answers as the exchange does: Binance's "LIST_SUBSCRIPTIONS" and
+// "SUBSCRIBE" requests ({"result": ..., "id": ...}), Coinbase's "subscribe" messages (a
+// "subscriptions" message listing every product of the connection). A test pushes events or raw
+// frames, lets it go silent, closes the connection with a closing handshake or drops it.
+class FakeLiveFeed final : public QObject {
     Q_OBJECT
 
 public:
@@ -27,8 +28,8 @@ public:
         QString text;
     };
 
-    explicit FakeBinanceStream(QObject *parent = nullptr);
-    ~FakeBinanceStream() override;
+    explicit FakeLiveFeed(QObject *parent = nullptr);
+    ~FakeLiveFeed() override;
 
     // Listens for plain ws:// on 127.0.0.1 on a free port.
     bool start();
@@ -45,6 +46,8 @@ public:
     const QList<Frame> &frames() const { return m_frames; }
     // The frames that parse as JSON objects whose "method" is the given one.
     QList<QJsonObject> requests(const QString &method) const;
+    // The frames that parse as JSON objects with "type" "subscribe".
+    QList<QJsonObject> subscribeMessages() const;
     void clearFrames() { m_frames.clear(); }
 
     // What "LIST_SUBSCRIPTIONS" answers; by default the streams of the connection (the one in
@@ -52,11 +55,14 @@ public:
     void setSubscriptionList(std::optional<QStringList> streams) {
         m_subscriptionList = std::move(streams);
     }
+    // Whether "subscribe" is answered with "subscriptions" (it is unless turned off).
+    void setAnswerSubscriptions(bool answer) { m_answerSubscriptions = answer; }
 
     // To the latest connection.
     void sendText(const QString &text);
     void sendMiniTicker(const QString &marketSymbol, const QString &close,
                         double eventTime = 1672515782136.0);
+    void sendTicker(const QString &productId, const QString &price);
     void sendBinary(const QByteArray &data);
     void closeLatest(QWebSocketProtocol::CloseCode code, const QString &reason);
     void abortLatest();
@@ -65,13 +71,15 @@ private:
     bool listen();
     void onNewConnection();
     void onText(int index, const QString &text);
+    void onSubscribe(int index, const QJsonObject &message);
     QWebSocket *latest() const;
 
     QWebSocketServer *m_server = nullptr;
     QUrl m_baseUrl;
     QList<QPointer<QWebSocket>> m_connections;
-    QList<QStringList> m_streams; // per connection
+    QList<QStringList> m_streams; // per connection: streams or products
     QStringList m_paths;
     QList<Frame> m_frames;
     std::optional<QStringList> m_subscriptionList;
+    bool m_answerSubscriptions = true;
 };
