@@ -137,10 +137,8 @@ QString hostileDescription(int kind) {
 
 // The answer arrives, is parsed and mapped, and the window shows it.
 void BM_HostileDescription(benchmark::State &state) {
-    QNetworkAccessManager network;
-    SettingsKeys::favoriteCoins().setValue({});
-    DataCenter center(quietServices(&network, QUrl(QStringLiteral("http://127.0.0.1:9"))));
-    AboutTokenView view(&center, AboutTokenView::Context{});
+    Published<std::optional<CoinDetail>> detail;
+    AboutTokenView view(detail, AboutTokenView::Context{});
     view.resize(800, 300);
     view.show();
     const QByteArray body =
@@ -154,13 +152,13 @@ void BM_HostileDescription(benchmark::State &state) {
             .toJson(QJsonDocument::Compact);
     double longest = 0;
     for (auto _ : state) {
-        center.coin_detail.set(std::nullopt);
+        detail.set(std::nullopt);
         view.refresh();
         QCoreApplication::processEvents();
         QElapsedTimer stall;
         stall.start();
         const QJsonDocument document = QJsonDocument::fromJson(body);
-        center.coin_detail.set(CoinDetail::fromJson(JsonMap(document.object())));
+        detail.set(CoinDetail::fromJson(JsonMap(document.object())));
         view.refresh();
         QCoreApplication::processEvents();
         view.repaint();
