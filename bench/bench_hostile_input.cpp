@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <malloc.h>
 #include <memory>
 
@@ -126,7 +127,8 @@ QString hostileDescription(int kind) {
     }
     default: {
         QString text;
-        for (int i = 0; text.size() < 32 * 1024 * 1024 - 64; ++i)
+        // Within the 32 MiB body limit once each line break is written as two bytes.
+        for (int i = 0; text.size() + i < 32 * 1024 * 1024 - 256; ++i)
             text += QStringLiteral("Line %1 of a huge description.\n").arg(i);
         return text;
     }
@@ -135,10 +137,8 @@ QString hostileDescription(int kind) {
 
 // The answer arrives, is parsed and mapped, and the window shows it.
 void BM_HostileDescription(benchmark::State &state) {
-    QNetworkAccessManager network;
-    SettingsKeys::favoriteCoins().setValue({});
-    DataCenter center(quietServices(&network, QUrl(QStringLiteral("http://127.0.0.1:9"))));
-    AboutTokenView view(&center, AboutTokenView::Context{});
+    Published<std::optional<CoinDetail>> detail;
+    AboutTokenView view(detail, AboutTokenView::Context{});
     view.resize(800, 300);
     view.show();
     const QByteArray body =
@@ -150,19 +150,23 @@ void BM_HostileDescription(benchmark::State &state) {
                  QJsonObject{{QStringLiteral("en"), hostileDescription(int(state.range(0)))}}},
             })
             .toJson(QJsonDocument::Compact);
+    double longest = 0;
     for (auto _ : state) {
-        center.coin_detail.set(std::nullopt);
+        detail.set(std::nullopt);
         view.refresh();
         QCoreApplication::processEvents();
         QElapsedTimer stall;
         stall.start();
         const QJsonDocument document = QJsonDocument::fromJson(body);
-        center.coin_detail.set(CoinDetail::fromJson(JsonMap(document.object())));
+        detail.set(CoinDetail::fromJson(JsonMap(document.object())));
         view.refresh();
         QCoreApplication::processEvents();
         view.repaint();
-        state.SetIterationTime(double(stall.nsecsElapsed()) / 1e9);
+        const double seconds = double(stall.nsecsElapsed()) / 1e9;
+        longest = std::max(longest, seconds);
+        state.SetIterationTime(seconds);
     }
+    state.counters["longest_ms"] = longest * 1000;
     state.SetLabel(QStringLiteral("%1 characters shown of %2 bytes")
                        .arg(view.descriptionText().size())
                        .arg(body.size())

@@ -48,8 +48,10 @@ std::unique_ptr<DataCenter> quietDataCenter(QNetworkAccessManager *network) {
     services.touchLiveFeed = [] {};
     services.fetchFallbackTickers = [] {};
     services.fetchRates = [](const RatesCompletion &) {};
+    // The text is searched only when the benchmark asks.
+    services.searchDelay = std::chrono::hours(24);
     auto center = std::make_unique<DataCenter>(services);
-    center->search_text.set(QStringLiteral("b"));
+    center->setSearchText(QStringLiteral("b"));
     return center;
 }
 
@@ -90,26 +92,37 @@ void searchToPaintedList(benchmark::State &state, bool search) {
     PopoverView view(center.get(), &prices, &settings);
     view.resize(PopoverView::contentWidth, PopoverView::contentHeight);
     view.toggleSearch();
-    center->search_text.set(QStringLiteral("b"));
+    center->setSearchText(QStringLiteral("b"));
     view.show();
     center->performSearch();
     const QList<SearchWrapper> results = center->searchResultsWrapper();
     QListView *list = view.searchResultsView();
+    // Without a search the results are published to the popup's list through a model of its own.
+    Published<QList<SearchWrapper>> published;
+    SearchResultsModel model(published);
+    if (!search)
+        list->setModel(&model);
     QImage image(list->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     qsizetype shown = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        center->searchResultsWrapper.set({});
+        if (search) {
+            center->setSearchText(QString());
+            center->performSearch();
+            center->setSearchText(QStringLiteral("b"));
+        } else {
+            published.set({});
+        }
         QCoreApplication::processEvents();
         state.ResumeTiming();
 
         if (search)
             center->performSearch();
         else
-            center->searchResultsWrapper.set(results);
+            published.set(results);
         // The model takes the results on the next turn of the event loop.
         QCoreApplication::processEvents();
-        shown = view.searchResultsModel()->rowCount();
+        shown = list->model()->rowCount();
         QPainter painter(&image);
         list->viewport()->render(&painter);
         painter.end();

@@ -1,7 +1,6 @@
 #include "app/PopoverViewController.h"
 
 #include "market/DataCenter.h"
-#include "market/MarketLists.h"
 #include "views/PopoverView.h"
 
 #include <QShowEvent>
@@ -21,13 +20,7 @@ PopoverViewController::PopoverViewController(DataCenter *dataCenter, const Price
 PopoverViewController::~PopoverViewController() = default;
 
 void PopoverViewController::viewWillAppear() {
-    m_dataCenter->update_featured_coins();
-    if (coinList().isEmpty())
-        m_dataCenter->fetchSearchList();
-    if (exchanges().isEmpty())
-        m_dataCenter->fetchExchanges();
-    if (!exchangeRate())
-        m_dataCenter->fetchExchangeRate();
+    m_dataCenter->refreshOnOpening();
 }
 
 void PopoverViewController::showEvent(QShowEvent *event) {

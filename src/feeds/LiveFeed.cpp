@@ -92,7 +92,7 @@ void LiveFeed::handleSocketEvent(const WebSocketEvent &event) {
     case Kind::Connected:
         m_isConnected = true;
         if (m_services.favoriteCoins) {
-            if (Published<QList<CoinPtr>> *favorites = m_services.favoriteCoins()) {
+            if (const PublishedValue<QList<CoinPtr>> *favorites = m_services.favoriteCoins()) {
                 // The current favourites are subscribed at once, before the log line.
                 m_featureCancel = favorites->subscribe(
                     [this](const QList<CoinPtr> &coins) { subscribeFavorites(coins); });

@@ -38,7 +38,7 @@ public:
         QUrl apiUrl;                              // the REST API root
         const Clock *clock = nullptr;             // the system clock when none
         // The published favourites, looked up when a socket connects.
-        std::function<Published<QList<CoinPtr>> *()> favoriteCoins;
+        std::function<const PublishedValue<QList<CoinPtr>> *()> favoriteCoins;
     };
 
     static constexpr std::chrono::seconds checkerInterval{30};

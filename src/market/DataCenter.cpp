@@ -1,5 +1,6 @@
 #include "market/DataCenter.h"
 
+#include "market/ListMove.h"
 #include "market/MarketLists.h"
 #include "platform/ConnectivityMonitor.h"
 #include "platform/Debouncer.h"
@@ -324,6 +325,31 @@ void DataCenter::toggleStatusBar(const CoinPtr &coin) {
     SettingsKeys::statusbarIds().setValue(pins);
 }
 
+void DataCenter::moveFavorites(const QList<int> &fromOffsets, int toOffset) {
+    const QStringList ids = SettingsKeys::favoriteCoins().value();
+    const QList<CoinPtr> coins = favoriteCoins();
+    const QList<CoinPtr> movedCoins = ListMove::moved(coins, fromOffsets, toOffset);
+    favoriteCoins.set(movedCoins);
+
+    QStringList movedIds;
+    if (ids.size() == coins.size()) {
+        movedIds = ListMove::moved(ids, fromOffsets, toOffset);
+    } else {
+        // The list and the stored ids disagree: the ids follow the coins' new order, and ids
+        // without a coin keep going after them, so that no favourite is lost.
+        for (const CoinPtr &coin : movedCoins) {
+            if (coin && coin->id && ids.contains(*coin->id) && !movedIds.contains(*coin->id))
+                movedIds.append(*coin->id);
+        }
+        for (const QString &id : ids) {
+            if (!movedIds.contains(id))
+                movedIds.append(id);
+        }
+    }
+    SettingsKeys::favoriteCoins().setValue(movedIds);
+    Log::plain(Log::quotedList(movedIds));
+}
+
 void DataCenter::setSearchText(const QString &text) {
     search_text.set(text);
     if (coinList().isEmpty()) {
@@ -361,6 +387,21 @@ void DataCenter::performSearch() {
     for (const CoinSearchModelPtr &entry : found)
         rows.append(SearchWrapper{entry, entry ? entry->id().value_or(QString()) : QString()});
     searchResultsWrapper.set(std::move(rows));
+}
+
+void DataCenter::showDetail(const std::optional<QString> &id) {
+    coin_detail_id = id;
+    fetchCoinDetail();
+}
+
+void DataCenter::refreshOnOpening() {
+    update_featured_coins();
+    if (coinList().isEmpty())
+        fetchSearchList();
+    if (exchanges().isEmpty())
+        fetchExchanges();
+    if (!exchangeRate())
+        fetchExchangeRate();
 }
 
 void DataCenter::fetchCoinDetail() {

@@ -75,15 +75,15 @@ public:
     // Requests market data for all favourite ids and applies the answer.
     void update_featured_coins();
 
-    Published<QList<CoinPtr>> favoriteCoins;
-    Published<CoinMap> statusbar_coins;
-    Published<bool> netwoarkAvailable;
-    Published<std::optional<CoinDetail>> coin_detail;
-    std::optional<QString> coin_detail_id;
-    Published<QList<CoinSearchModelPtr>> searching_coins;
-    Published<QList<SearchWrapper>> searchResultsWrapper;
+    // Read and watched by everyone, written only by the data center's own operations.
+    Published<QList<CoinPtr>, DataCenter> favoriteCoins;
+    Published<CoinMap, DataCenter> statusbar_coins;
+    Published<bool, DataCenter> netwoarkAvailable;
+    Published<std::optional<CoinDetail>, DataCenter> coin_detail;
+    Published<QList<CoinSearchModelPtr>, DataCenter> searching_coins;
+    Published<QList<SearchWrapper>, DataCenter> searchResultsWrapper;
     // Written through setSearchText(), which also starts the search.
-    Published<QString> search_text;
+    Published<QString, DataCenter> search_text;
 
     // The fuzzy matcher of the catalogue search.
     const FuzzyMatcher searchMatcher;
@@ -98,6 +98,9 @@ public:
     void removeFavorite(const CoinPtr &coin);
     void moveToTop(const CoinPtr &coin);
     void toggleStatusBar(const CoinPtr &coin);
+    // The favourites list's drag: the records at the offsets go just before the one at toOffset,
+    // in the list and in the stored ids alike.
+    void moveFavorites(const QList<int> &fromOffsets, int toOffset);
 
     // Stores the search text and searches the catalogue once the typing pauses; while the
     // catalogue is missing it requests the catalogue instead.
@@ -105,8 +108,13 @@ public:
     // Searches the catalogue for the search text and publishes the results.
     void performSearch();
 
-    // Requests the detail of coin_detail_id; the detail is cleared first.
+    // Requests the detail of the coin with this id; the detail is cleared first.
+    void showDetail(const std::optional<QString> &id);
+    // Requests the detail of the coin last asked for.
     void fetchCoinDetail();
+    // What each opening of the popup refreshes: the favourites' markets, and the catalogue, the
+    // exchange list and the rates while they are missing.
+    void refreshOnOpening();
 
     // The catalogue, exchange-list and rate requests that fill the process-wide lists.
     void fetchExchanges();
@@ -143,6 +151,7 @@ private:
     // Folds the catalogue's search texts when coinList() is not the catalogue last indexed.
     void indexCatalogue();
 
+    std::optional<QString> coin_detail_id;
     Services m_services;
     HttpClient *m_http = nullptr;
     ConnectivityMonitor *m_connectivity = nullptr;

@@ -9,25 +9,42 @@
 #include <utility>
 #include <vector>
 
-// A published property of an observable object. Every assignment, an equal value included, first
-// signals the owner's will-change, then hands the new value to the subscribers, and only then
-// stores it: subscribers work with the emitted value, not with the property. All of it happens
-// inside set(), synchronously; a view that reads the property waits for the next turn of the event
-// loop (RefreshCoalescer) and then sees the stored value.
+// A published property of an observable object, as those who watch it see it: its value and its
+// subscriptions. Every assignment, an equal value included, first signals the owner's will-change,
+// then hands the new value to the subscribers, and only then stores it: subscribers work with the
+// emitted value, not with the property. All of it happens inside set(), synchronously; a view that
+// reads the property waits for the next turn of the event loop (RefreshCoalescer) and then sees the
+// stored value.
 template<typename T>
-class Published final {
+class PublishedValue {
 public:
     using Subscriber = std::function<void(const T &)>;
 
-    explicit Published(T initial = T{}, std::function<void()> willChange = {})
+    explicit PublishedValue(T initial = T{}, std::function<void()> willChange = {})
         : m_value(std::move(initial))
         , m_willChange(std::move(willChange))
         , m_subscribers(std::make_shared<Subscribers>()) {}
-    Published(const Published &) = delete;
-    Published &operator=(const Published &) = delete;
+    PublishedValue(const PublishedValue &) = delete;
+    PublishedValue &operator=(const PublishedValue &) = delete;
 
     const T &value() const { return m_value; }
     const T &operator()() const { return m_value; }
+
+    // The subscriber receives the current value at once, then every publication.
+    [[nodiscard]] Cancellable subscribe(Subscriber subscriber) const {
+        const std::uint64_t id = ++m_subscribers->lastId;
+        m_subscribers->map.emplace(id, subscriber);
+        std::weak_ptr<Subscribers> weak = m_subscribers;
+        Cancellable token([weak, id] {
+            if (const auto subscribers = weak.lock())
+                subscribers->map.erase(id);
+        });
+        subscriber(m_value);
+        return token;
+    }
+
+protected:
+    ~PublishedValue() = default;
 
     void set(T newValue) {
         if (m_willChange)
@@ -57,19 +74,6 @@ public:
         set(std::move(copy));
     }
 
-    // The subscriber receives the current value at once, then every publication.
-    [[nodiscard]] Cancellable subscribe(Subscriber subscriber) {
-        const std::uint64_t id = ++m_subscribers->lastId;
-        m_subscribers->map.emplace(id, subscriber);
-        std::weak_ptr<Subscribers> weak = m_subscribers;
-        Cancellable token([weak, id] {
-            if (const auto subscribers = weak.lock())
-                subscribers->map.erase(id);
-        });
-        subscriber(m_value);
-        return token;
-    }
-
 private:
     struct Subscribers {
         std::map<std::uint64_t, Subscriber> map;
@@ -79,4 +83,26 @@ private:
     T m_value;
     std::function<void()> m_willChange;
     std::shared_ptr<Subscribers> m_subscribers;
+};
+
+// A published property that only its Owner sets, so that the owner stays the one writer of its
+// state.
+template<typename T, typename Owner = void>
+class Published final : public PublishedValue<T> {
+public:
+    using PublishedValue<T>::PublishedValue;
+
+private:
+    friend Owner;
+    using PublishedValue<T>::set;
+    using PublishedValue<T>::modify;
+};
+
+// A published property that anyone sets.
+template<typename T>
+class Published<T, void> final : public PublishedValue<T> {
+public:
+    using PublishedValue<T>::PublishedValue;
+    using PublishedValue<T>::set;
+    using PublishedValue<T>::modify;
 };

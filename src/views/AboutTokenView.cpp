@@ -1,6 +1,5 @@
 #include "views/AboutTokenView.h"
 
-#include "market/DataCenter.h"
 #include "platform/UrlOpener.h"
 #include "platform/desktop/PlainText.h"
 #include "views/RefreshCoalescer.h"
@@ -53,16 +52,16 @@ QVariant linksOf(const std::optional<QStringList> &list) {
 
 } // namespace
 
-AboutTokenView::AboutTokenView(DataCenter *dataCenter, Context context, QWidget *parent)
+AboutTokenView::AboutTokenView(const PublishedValue<std::optional<CoinDetail>> &detail,
+                               Context context, QWidget *parent)
     : QWidget(parent)
-    , m_dataCenter(dataCenter)
+    , m_detail(detail)
     , m_context(std::move(context))
     , m_refresh(new RefreshCoalescer([this] { refresh(); }, this)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // Whatever the data center announces is shown once per turn of the event loop, after the
-    // change is stored.
-    m_refresh->watch(m_dataCenter, &DataCenter::objectWillChange);
+    // Each publication is shown once per turn of the event loop, after it is stored.
+    m_refresh->watch(m_detail);
     refresh();
 }
 
@@ -167,7 +166,7 @@ QStringList AboutTokenView::shownTexts(const std::optional<CoinDetail> &detail) 
 }
 
 void AboutTokenView::refresh() {
-    const std::optional<CoinDetail> &detail = m_dataCenter->coin_detail();
+    const std::optional<CoinDetail> &detail = m_detail();
     const QStringList shown = shownTexts(detail);
     if (m_shown && *m_shown == shown && m_content && detail.has_value() != bool(m_loading))
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "market/CoinDetail.h"
+#include "platform/Published.h"
 
 #include <QList>
 #include <QPixmap>
@@ -14,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-class DataCenter;
 class QLabel;
 
 class QTextEdit;
@@ -23,9 +23,9 @@ class SectionInfo;
 class SocialButton;
 class UrlOpener;
 
-// The coin-detail window's content: "Loading..." while the data center holds no detail, else the
+// The coin-detail window's content: "Loading..." while the published detail is empty, else the
 // coin's header, its figures in two columns, categories, social links and description. It shows
-// the data center's latest detail only, so two coins are never mixed.
+// the latest detail only, so two coins are never mixed.
 class AboutTokenView final : public QWidget {
     Q_OBJECT
 
@@ -42,7 +42,8 @@ public:
     static constexpr int detailWidth = 800;
     static constexpr QSize loadingSize{400, 300};
 
-    AboutTokenView(DataCenter *dataCenter, Context context, QWidget *parent = nullptr);
+    AboutTokenView(const PublishedValue<std::optional<CoinDetail>> &detail, Context context,
+                   QWidget *parent = nullptr);
     ~AboutTokenView() override;
 
     // A description is shown up to this many characters, cut at a line end and followed by "…":
@@ -53,8 +54,8 @@ public:
     // Money figures: whole currency units in the user's locale, with the given sign.
     static QString wholeCurrencyText(const std::optional<QString> &symbol, qint64 value);
 
-    // Shows the data center's detail now (otherwise once per turn of the event loop after it
-    // announces a change).
+    // Shows the published detail now (otherwise once per turn of the event loop after it is
+    // published).
     void refresh();
     // Asks for the header image again (after the image loader has fetched it).
     void refreshImage();
@@ -87,7 +88,7 @@ private:
     QWidget *buildFigures(const CoinDetail &detail);
     void openTradeLink(const QString &link) const;
 
-    DataCenter *m_dataCenter;
+    const PublishedValue<std::optional<CoinDetail>> &m_detail;
     Context m_context;
     RefreshCoalescer *m_refresh;
     std::optional<QStringList> m_shown;

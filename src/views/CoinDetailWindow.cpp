@@ -9,6 +9,9 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 // The window itself: hides instead of closing, reports each move or resize, and each new layout
@@ -108,8 +111,7 @@ void CoinDetailWindow::showAboutToken(const CoinPtr &coin) {
     if (!coin)
         return;
     Log::debug(QStringLiteral("about ") + coin->name.value_or(QString()));
-    m_dataCenter->coin_detail_id = coin->id;
-    m_dataCenter->fetchCoinDetail();
+    m_dataCenter->showDetail(coin->id);
     if (!m_window)
         createWindow();
     m_window->show();
@@ -126,7 +128,7 @@ void CoinDetailWindow::createWindow() {
     // than the detail's 800 points, so nothing of it is ever scrolled or cut off sideways.
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AboutTokenView(m_dataCenter, m_context, window));
+    layout->addWidget(new AboutTokenView(m_dataCenter->coin_detail, m_context, window));
 
     const std::optional<QRect> stored =
         frameFromText(m_store ? m_store->value(frameKey).toString() : QString());

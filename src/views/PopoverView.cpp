@@ -12,7 +12,6 @@
 #include "views/CoinRowDelegate.h"
 #include "views/FavoritesListView.h"
 #include "views/FavoritesModel.h"
-#include "views/ListMove.h"
 #include "views/NotificationView.h"
 #include "views/RefreshCoalescer.h"
 #include "views/SearchResultsDelegate.h"
@@ -131,7 +130,7 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_favoritesView->setAccessibleName(tr("Favorites"));
     m_lists->addWidget(m_favoritesView);
 
-    m_searchResults = new SearchResultsModel(dataCenter, this);
+    m_searchResults = new SearchResultsModel(dataCenter->searchResultsWrapper, this);
     m_searchView = new QListView(m_lists);
     m_searchView->setFrameShape(QFrame::NoFrame);
     m_searchView->setUniformItemSizes(true);
@@ -361,28 +360,7 @@ void PopoverView::showContextMenu(const QModelIndex &index, const QPoint &global
 }
 
 void PopoverView::move(const QList<int> &fromOffsets, int toOffset) {
-    const QStringList ids = SettingsKeys::favoriteCoins().value();
-    const QList<CoinPtr> coins = m_dataCenter->favoriteCoins();
-    const QList<CoinPtr> movedCoins = ListMove::moved(coins, fromOffsets, toOffset);
-    m_dataCenter->favoriteCoins.set(movedCoins);
-
-    QStringList movedIds;
-    if (ids.size() == coins.size()) {
-        movedIds = ListMove::moved(ids, fromOffsets, toOffset);
-    } else {
-        // The list and the stored ids disagree: the ids follow the coins' new order, and ids
-        // without a coin keep going after them, so that no favourite is lost.
-        for (const CoinPtr &coin : movedCoins) {
-            if (coin && coin->id && ids.contains(*coin->id) && !movedIds.contains(*coin->id))
-                movedIds.append(*coin->id);
-        }
-        for (const QString &id : ids) {
-            if (!movedIds.contains(id))
-                movedIds.append(id);
-        }
-    }
-    SettingsKeys::favoriteCoins().setValue(movedIds);
-    Log::plain(Log::quotedList(movedIds));
+    m_dataCenter->moveFavorites(fromOffsets, toOffset);
 }
 
 std::optional<QUrl> PopoverView::tradingViewLink(const Coin &coin) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/Published.h"
+
 #include <QObject>
 
 #include <functional>
+#include <vector>
 
 // Turns change signals into one refresh per turn of the event loop, run after the change is
 // stored. Publishers signal at different moments: a published property of the data center
@@ -25,8 +28,15 @@ public:
     void watch(const Sender *sender, Signal signal) {
         connect(sender, signal, this, &RefreshCoalescer::schedule);
     }
+    // Schedules at once and on every publication of the property, for as long as this object
+    // lives: a view that shows one property is not redrawn for the others of its owner.
+    template<typename T>
+    void watch(const PublishedValue<T> &property) {
+        m_subscriptions.push_back(property.subscribe([this](const T &) { schedule(); }));
+    }
 
 private:
     std::function<void()> m_refresh;
+    std::vector<Cancellable> m_subscriptions;
     bool m_pending = false;
 };

@@ -1,14 +1,14 @@
 #include "views/SearchResultsModel.h"
 
-#include "market/DataCenter.h"
 #include "views/RefreshCoalescer.h"
 
-SearchResultsModel::SearchResultsModel(DataCenter *dataCenter, QObject *parent)
+SearchResultsModel::SearchResultsModel(const PublishedValue<QList<SearchWrapper>> &results,
+                                       QObject *parent)
     : QAbstractListModel(parent)
-    , m_dataCenter(dataCenter)
-    , m_results(dataCenter->searchResultsWrapper())
+    , m_source(results)
+    , m_results(results())
     , m_refresh(new RefreshCoalescer([this] { refresh(); }, this)) {
-    m_refresh->watch(dataCenter, &DataCenter::objectWillChange);
+    m_refresh->watch(results);
 }
 
 SearchResultsModel::~SearchResultsModel() = default;
@@ -51,9 +51,20 @@ Qt::ItemFlags SearchResultsModel::flags(const QModelIndex &index) const {
 }
 
 void SearchResultsModel::refresh() {
-    const QList<SearchWrapper> &fresh = m_dataCenter->searchResultsWrapper();
-    if (fresh == m_results)
+    const QList<SearchWrapper> &fresh = m_source();
+    if (fresh == m_results) {
+        // The same rows (wrappers are equal by id): only those whose entry changed are redrawn.
+        for (int row = 0; row < int(fresh.size()); ++row) {
+            const CoinSearchModelPtr &was = m_results[row].coin;
+            const CoinSearchModelPtr &now = fresh[row].coin;
+            // Entries are equal by id alone; a row is drawn from all their fields.
+            if (was == now || (was && now && was->fields() == now->fields()))
+                continue;
+            m_results[row] = fresh[row];
+            Q_EMIT dataChanged(index(row), index(row));
+        }
         return;
+    }
     // A new search: the whole list changes.
     beginResetModel();
     m_results = fresh;

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "market/SearchWrapper.h"
+#include "platform/Published.h"
 
 #include <QAbstractListModel>
 #include <QList>
 
-class DataCenter;
 class RefreshCoalescer;
 
 // The popup's search results: one row per result wrapper of the data center, in its order. The
-// data center publishes a search's results one by one; the model takes the list once per turn of
-// the event loop.
+// model takes the published list once per turn of the event loop: a new list of rows resets it,
+// the same rows with new entries change only the rows whose entry changed.
 class SearchResultsModel final : public QAbstractListModel {
     Q_OBJECT
 
@@ -20,7 +20,8 @@ public:
         IdRole,
     };
 
-    explicit SearchResultsModel(DataCenter *dataCenter, QObject *parent = nullptr);
+    explicit SearchResultsModel(const PublishedValue<QList<SearchWrapper>> &results,
+                                QObject *parent = nullptr);
     ~SearchResultsModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -28,11 +29,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     SearchWrapper wrapper(int row) const;
-    // Takes the data center's results now.
+    // Takes the published results now.
     void refresh();
 
 private:
-    DataCenter *m_dataCenter;
+    const PublishedValue<QList<SearchWrapper>> &m_source;
     QList<SearchWrapper> m_results;
     RefreshCoalescer *m_refresh;
 };

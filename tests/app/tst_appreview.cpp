@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <ctime>
+
 namespace {
 
 struct Launch {
@@ -25,6 +27,13 @@ QList<bool> requests(const char *flags) {
 
 QDateTime at(double days) {
     return start.addMSecs(qint64(days * 24 * 3600 * 1000));
+}
+
+// Days are counted in the local calendar, so the process's time zone decides where a day ends;
+// the machine's own zone must not.
+void useTimeZone(const char *zone) {
+    qputenv("TZ", zone);
+    tzset();
 }
 
 } // namespace
@@ -49,7 +58,11 @@ class TestAppReview : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase() { TestEnvironment::isolateUserFolders(); }
+    void initTestCase() {
+        TestEnvironment::isolateUserFolders();
+        // The launch tables count days of 24 hours: a zone without clock changes.
+        useTimeZone("UTC");
+    }
     void init() {
         TestEnvironment::resetStandardStore();
         m_now = start;
@@ -115,21 +128,38 @@ private Q_SLOTS:
     }
 
     void wholeDays_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("from"); // local time in the zone
         QTest::addColumn<double>("hours");
         QTest::addColumn<qint64>("days");
-        QTest::newRow("23 hours") << 23.0 << qint64(0);
-        QTest::newRow("24 hours") << 24.0 << qint64(1);
-        QTest::newRow("47 hours") << 47.0 << qint64(1);
-        QTest::newRow("10 days") << 240.0 << qint64(10);
-        QTest::newRow("23 hours back") << -23.0 << qint64(0);
-        QTest::newRow("25 hours back") << -25.0 << qint64(-1);
+        const QString june = QStringLiteral("2026-06-10T23:30");
+        QTest::newRow("23 hours") << QByteArray("UTC") << june << 23.0 << qint64(0);
+        QTest::newRow("24 hours") << QByteArray("UTC") << june << 24.0 << qint64(1);
+        QTest::newRow("47 hours") << QByteArray("UTC") << june << 47.0 << qint64(1);
+        QTest::newRow("10 days") << QByteArray("UTC") << june << 240.0 << qint64(10);
+        QTest::newRow("23 hours back") << QByteArray("UTC") << june << -23.0 << qint64(0);
+        QTest::newRow("25 hours back") << QByteArray("UTC") << june << -25.0 << qint64(-1);
+        // Calendar days, not periods of 24 hours: across the clocks going forward ten days are
+        // 239 hours, across their going back 241.
+        QTest::newRow("clocks forward: 239 hours are 10 days")
+            << QByteArray("Europe/Berlin") << QStringLiteral("2026-03-20T12:00") << 239.0
+            << qint64(10);
+        QTest::newRow("clocks back: 240 hours are 9 days")
+            << QByteArray("Europe/Berlin") << QStringLiteral("2026-10-20T12:00") << 240.0
+            << qint64(9);
     }
 
     void wholeDays() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, from);
         QFETCH(double, hours);
         QFETCH(qint64, days);
-        const QDateTime from(QDate(2026, 6, 10), QTime(23, 30));
-        QCOMPARE(AppReview::wholeDays(from, from.addSecs(qint64(hours * 3600))), days);
+        useTimeZone(zone.constData());
+        const QDateTime local = QDateTime::fromString(from, Qt::ISODate);
+        const qint64 counted = AppReview::wholeDays(local, local.addSecs(qint64(hours * 3600)));
+        useTimeZone("UTC");
+        QVERIFY(local.isValid());
+        QCOMPARE(counted, days);
     }
 
     void storedValuesOfAnotherTypeReadAsAbsent() {

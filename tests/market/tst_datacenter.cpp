@@ -41,6 +41,18 @@ class TestDataCenter : public QObject {
     static void waitForOfflineProbe(DataCenter &dc) {
         QTRY_VERIFY(dc.connectivity()->hasReported() && !dc.connectivity()->isConnected());
     }
+    // The network flag false after the markets have answered, whichever came first: the probe
+    // finds the service back, then gone again (a data center that polls on no timer, so that
+    // no answer sets the flag again).
+    void goOffline(DataCenter &dc) {
+        waitForOfflineProbe(dc);
+        m_service->setProbeOnline(true);
+        dc.connectivity()->checkConnectivity();
+        QTRY_VERIFY(dc.connectivity()->isConnected());
+        m_service->setProbeOnline(false);
+        dc.connectivity()->checkConnectivity();
+        QTRY_VERIFY(!dc.netwoarkAvailable());
+    }
 
 private Q_SLOTS:
     void initTestCase() { TestEnvironment::isolateSettings(); }
@@ -278,7 +290,6 @@ private Q_SLOTS:
         QCOMPARE(m_fallbackFetches, fetches);
 
         // Opening the popup still asks, and a good answer sets the flag again without polling.
-        dc->netwoarkAvailable.set(false);
         m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin"}));
         dc->update_featured_coins();
         QTRY_VERIFY(dc->netwoarkAvailable());
@@ -299,11 +310,10 @@ private Q_SLOTS:
         QFETCH(bool, drop);
         m_service->setProbeOnline(false);
         m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin", "ethereum"}));
-        auto dc = makeDataCenter();
+        auto dc = makeDataCenter({}, false);
         dc->httpClient()->setTimeout(std::chrono::milliseconds(300));
         QTRY_COMPARE(dc->favoriteCoins().size(), 2);
-        waitForOfflineProbe(*dc);
-        dc->netwoarkAvailable.set(false);
+        goOffline(*dc);
         const QList<CoinPtr> before = dc->favoriteCoins();
         const CoinMap pinned = dc->statusbar_coins();
 
@@ -349,10 +359,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         m_service->setProbeOnline(false);
         m_service->setMarkets(FakeMarketService::marketsFor({"bitcoin", "ethereum"}));
-        auto dc = makeDataCenter();
+        auto dc = makeDataCenter({}, false);
         QTRY_COMPARE(dc->favoriteCoins().size(), 2);
-        waitForOfflineProbe(*dc);
-        dc->netwoarkAvailable.set(false);
+        goOffline(*dc);
         const QList<CoinPtr> before = dc->favoriteCoins();
 
         m_service->setMarkets(body);

@@ -70,6 +70,13 @@ private:
         return start();
     }
 
+    // Another coin's detail on show, so that a request can be seen to clear it.
+    void holdDetail(DataCenter &center) {
+        m_service.setReply(QStringLiteral("/api/v3/coins/held"), 200, "{\"id\":\"held\"}");
+        center.showDetail(QStringLiteral("held"));
+        QTRY_VERIFY(center.coin_detail());
+    }
+
     // Starts the data center and waits for the favourites' records.
     DataCenter &startWithRecords(const QStringList &favorites, const QStringList &pinned) {
         SettingsKeys::favoriteCoins().setValue(favorites);
@@ -290,7 +297,7 @@ private Q_SLOTS:
             [&](const QList<SearchWrapper> &rows) { wrapperPublications.append(rows.size()); });
         wrapperPublications.clear();
 
-        center.search_text.set(QStringLiteral("btc"));
+        center.setSearchText(QStringLiteral("btc"));
         center.performSearch();
         QCOMPARE(idsOf(center.searching_coins()),
                  (QStringList{"bitcoin", "batcoin", "wrapped-bitcoin", "huobi-btc"}));
@@ -305,7 +312,7 @@ private Q_SLOTS:
     void clearingTheTextRunsOneMoreSearchWithoutResults() {
         coinList() = {catalogueEntry("bitcoin", "btc", "Bitcoin")};
         DataCenter &center = start();
-        center.search_text.set(QStringLiteral("btc"));
+        center.setSearchText(QStringLiteral("btc"));
         center.performSearch();
         QCOMPARE(center.searchResultsWrapper().size(), 1);
 
@@ -401,8 +408,7 @@ private Q_SLOTS:
             [&](const std::optional<CoinDetail> &d) { published.append(d.has_value()); });
         published.clear();
         LogCapture log;
-        center.coin_detail_id = QStringLiteral("bitcoin");
-        center.fetchCoinDetail();
+        center.showDetail(QStringLiteral("bitcoin"));
         QCOMPARE(published, QList<bool>{false});
         QCOMPARE(log.lines(), QStringList{"\"fetching\""});
         QTRY_VERIFY(center.coin_detail());
@@ -415,10 +421,9 @@ private Q_SLOTS:
     void failedCoinDetailStaysEmpty() {
         DataCenter &center = startQuiet();
         m_service.setReply(QStringLiteral("/api/v3/coins/bitcoin"), 500, "{}");
-        center.coin_detail.set(CoinDetail{});
+        holdDetail(center);
         LogCapture log;
-        center.coin_detail_id = QStringLiteral("bitcoin");
-        center.fetchCoinDetail();
+        center.showDetail(QStringLiteral("bitcoin"));
         QVERIFY(!center.coin_detail());
         QTRY_COMPARE(log.lines().size(), 2);
         QVERIFY(log.lines().at(1).contains("500"));
@@ -432,10 +437,8 @@ private Q_SLOTS:
         slow.delay = 300ms;
         m_service.setReply(QStringLiteral("/api/v3/coins/bitcoin"), slow);
         m_service.setReply(QStringLiteral("/api/v3/coins/ethereum"), 200, "{\"id\":\"ethereum\"}");
-        center.coin_detail_id = QStringLiteral("bitcoin");
-        center.fetchCoinDetail();
-        center.coin_detail_id = QStringLiteral("ethereum");
-        center.fetchCoinDetail();
+        center.showDetail(QStringLiteral("bitcoin"));
+        center.showDetail(QStringLiteral("ethereum"));
         QTRY_VERIFY(center.coin_detail());
         QCOMPARE(center.coin_detail()->id, std::optional<QString>("ethereum"));
         // Wait for the slow answer to have come, and check it changed nothing.
@@ -452,8 +455,7 @@ private Q_SLOTS:
         FakeHttpService::Reply slow{200, "{\"id\":\"bitcoin\"}"};
         slow.delay = 1s;
         m_service.setReply(path, slow);
-        center.coin_detail_id = QStringLiteral("bitcoin");
-        center.fetchCoinDetail();
+        center.showDetail(QStringLiteral("bitcoin"));
         QTRY_COMPARE(m_service.requestCount(path), 1);
         // The second answer does not come while the test runs.
         FakeHttpService::Reply stuck{200, "{\"id\":\"bitcoin\"}"};
@@ -478,17 +480,15 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, id);
         DataCenter &center = startQuiet();
         m_service.setReply(QStringLiteral("/api/v3/coins/bitcoin"), 200, "{\"id\":\"bitcoin\"}");
-        center.coin_detail.set(CoinDetail{});
+        holdDetail(center);
         LogCapture log;
-        center.coin_detail_id = id;
-        center.fetchCoinDetail();
+        center.showDetail(id);
         QCOMPARE(log.lines(), (QStringList{"\"fetching\"", "No coin to fetch the detail of"}));
         QVERIFY(!center.coin_detail());
 
         // A request sent after the refusal is the first to arrive.
         const qsizetype before = m_service.requests().size();
-        center.coin_detail_id = QStringLiteral("bitcoin");
-        center.fetchCoinDetail();
+        center.showDetail(QStringLiteral("bitcoin"));
         QTRY_VERIFY(center.coin_detail());
         const QList<FakeHttpService::Request> sent = m_service.requests().mid(before);
         QCOMPARE(sent.size(), 1);
@@ -497,8 +497,7 @@ private Q_SLOTS:
 
     void coinIdGoesOutAsOnePathSegment() {
         DataCenter &center = startQuiet();
-        center.coin_detail_id = QStringLiteral("a/b?c=d");
-        center.fetchCoinDetail();
+        center.showDetail(QStringLiteral("a/b?c=d"));
         QTRY_COMPARE(m_service.requests().size() - m_service.marketsRequestCount() -
                          m_service.requestCount(FakeMarketService::probePath),
                      1);

@@ -101,6 +101,24 @@ private Q_SLOTS:
         QCOMPARE(labels.at(1).at(0).toString(), QStringLiteral("ETH $1.00"));
     }
 
+    // Panels read the tool tip's description as markup: a title made of service data (a coin's
+    // symbol) goes there as text, and the label keeps it as it is.
+    void titleWithMarkupIsTextInTheToolTip() {
+        makeItem();
+        QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
+        StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
+        QSignalSpy toolTips(&proxy, &StatusNotifierItemProxy::NewToolTip);
+        QCOMPARE(property("Id").toString(), QStringLiteral("quillmore"));
+
+        const QString title = QStringLiteral("<img src=\"/dev/zero\"> $1.00 & more");
+        m_item->setTitle(title);
+        QTRY_VERIFY(toolTips.count() >= 1);
+        const SniToolTip tip = qdbus_cast<SniToolTip>(property("ToolTip"));
+        QCOMPARE(tip.description,
+                 QStringLiteral("&lt;img src=&quot;/dev/zero&quot;&gt; $1.00 &amp; more"));
+        QCOMPARE(property("XAyatanaLabel").toString(), title);
+    }
+
     void iconIsAlwaysTheProgramsIcon() {
         makeItem();
         QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);

@@ -7,6 +7,11 @@ add_app_test(tst_searchrow SOURCES views/tst_searchrow.cpp LABEL unit)
 add_app_test(tst_socialbutton SOURCES views/tst_socialbutton.cpp LABEL unit)
 add_app_test(tst_abouttokenview SOURCES views/tst_abouttokenview.cpp LABEL unit)
 add_app_test(tst_coindetailwindow SOURCES views/tst_coindetailwindow.cpp LABEL unit)
+# The offscreen platform shifts a framed window whose frame would leave the screen, but only once
+# its native window exists, so where the window ends up would depend on timing: without frame
+# margins the window stands exactly where the program puts it (the default offscreen screen).
+set_property(TEST tst_coindetailwindow APPEND PROPERTY ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/support/offscreen-without-frame-margins.json")
 add_app_test(tst_searchmode SOURCES views/tst_searchmode.cpp LABEL unit)
 # Every number text under locales that write numbers unlike the C locale.
 add_app_test(tst_localenumbers SOURCES views/tst_localenumbers.cpp LABEL unit)

@@ -1,15 +1,11 @@
-#include "FakeHttpService.h"
 #include "RecordingUrlOpener.h"
 #include "TestEnvironment.h"
-#include "market/DataCenter.h"
-#include "platform/ConnectivityMonitor.h"
 #include "views/AboutTokenView.h"
 #include "views/SectionInfo.h"
 #include "views/SocialButton.h"
 
 #include <QLabel>
 #include <QLocale>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,16 +42,14 @@ class TestAboutTokenView : public QObject {
     Q_OBJECT
 
 private:
-    FakeMarketService m_service;
-    QNetworkAccessManager m_network;
-    std::unique_ptr<DataCenter> m_center;
+    Published<std::optional<CoinDetail>> m_detail;
     RecordingUrlOpener m_opener;
 
     // The view on a data center holding the detail.
     std::unique_ptr<AboutTokenView> viewOf(const std::optional<CoinDetail> &detail) {
-        m_center->coin_detail.set(detail);
-        auto view = std::make_unique<AboutTokenView>(m_center.get(),
-                                                     AboutTokenView::Context{&m_opener, nullptr});
+        m_detail.set(detail);
+        auto view =
+            std::make_unique<AboutTokenView>(m_detail, AboutTokenView::Context{&m_opener, nullptr});
         view->show();
         return view;
     }
@@ -64,8 +58,6 @@ private Q_SLOTS:
     void initTestCase() {
         TestEnvironment::isolateSettings();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        QVERIFY(m_service.start());
-        m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
     }
     void init() { m_opener.opened.clear(); }
 
@@ -228,16 +220,16 @@ private Q_SLOTS:
     void followsTheDataCenter() {
         const auto view = viewOf(bitcoin());
         SectionInfo *rank = view->leftFigures().first();
-        m_center->favoriteCoins.set({});
+        m_detail.set(m_detail());
         view->refresh();
         QCOMPARE(view->leftFigures().first(), rank);
 
-        m_center->coin_detail.set(std::nullopt);
+        m_detail.set(std::nullopt);
         QTRY_VERIFY(view->isLoading());
         CoinDetail ether;
         ether.name = QStringLiteral("Ethereum");
         ether.market_cap_rank = 2;
-        m_center->coin_detail.set(ether);
+        m_detail.set(ether);
         QTRY_VERIFY(!view->isLoading());
         QCOMPARE(view->nameText(), QStringLiteral("Ethereum"));
         QCOMPARE(shown(view->leftFigures()), (Figures{{"Market Rank", "#2"}}));

@@ -75,6 +75,8 @@ private Q_SLOTS:
         DefaultsStore store(m_storePath);
         const auto window = makeWindow(&store);
         LogCapture log;
+        const QString detailPath = QStringLiteral("/api/v3/coins/bitcoin");
+        const int asked = m_service.requestCount(detailPath);
         window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         QWidget *first = window->window();
         QVERIFY(first);
@@ -82,11 +84,11 @@ private Q_SLOTS:
         QVERIFY(first->isWindow());
         // As large as its content, here the loading text.
         QCOMPARE(first->size(), first->sizeHint());
-        QCOMPARE(m_center->coin_detail_id, std::optional<QString>("bitcoin"));
         QVERIFY(log.contains(QStringLiteral("\"about Bitcoin\"")));
         AboutTokenView *view = window->aboutView();
         QVERIFY(view->isLoading());
         QTRY_COMPARE(view->nameText(), QStringLiteral("Bitcoin"));
+        QCOMPARE(m_service.requestCount(detailPath), asked + 1);
 
         window->showAboutToken(coin(QStringLiteral("ethereum"), QStringLiteral("Ethereum")));
         QCOMPARE(window->window(), first);
@@ -144,8 +146,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->isLoading());
         QWidget *shown = window->window();
         const QRect screen = shown->screen()->availableGeometry();
-        const QSize expected = view->sizeHint().boundedTo(screen.size());
-        QTRY_COMPARE(shown->size(), expected);
+        // Read again while waiting: the view's size hint settles once its new layout is in.
+        QTRY_COMPARE(shown->size(), view->sizeHint().boundedTo(screen.size()));
         QVERIFY(shown->width() >= 800);
         QVERIFY2(screen.contains(shown->geometry()),
                  qPrintable(CoinDetailWindow::frameText(shown->geometry())));

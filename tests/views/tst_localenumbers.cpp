@@ -1,4 +1,3 @@
-#include "FakeHttpService.h"
 #include "RecordingUrlOpener.h"
 #include "TestEnvironment.h"
 #include "TestPriceSources.h"
@@ -14,7 +13,6 @@
 
 #include <QJsonObject>
 #include <QLocale>
-#include <QNetworkAccessManager>
 #include <QTest>
 
 #include <clocale>
@@ -47,9 +45,6 @@ QString contentOf(const QList<SectionInfo *> &column, const QString &title) {
 class TestLocaleNumbers : public QObject {
     Q_OBJECT
 
-    FakeMarketService m_service;
-    QNetworkAccessManager m_network;
-    std::unique_ptr<DataCenter> m_center;
     RecordingUrlOpener m_opener;
     TestPriceSources m_sources;
     std::string m_startLocale;
@@ -82,8 +77,8 @@ class TestLocaleNumbers : public QObject {
             detail.market_cap_rank = 1;
             detail.total_supply = 21000000;
             detail.market_cap = what.contains(QLatin1String("negative")) ? -1234567 : 1234567;
-            m_center->coin_detail.set(detail);
-            AboutTokenView view(m_center.get(), AboutTokenView::Context{&m_opener, nullptr});
+            const Published<std::optional<CoinDetail>> published(detail);
+            AboutTokenView view(published, AboutTokenView::Context{&m_opener, nullptr});
             view.refresh();
             const QString title = what.mid(7).remove(QStringLiteral("negative "));
             return title == QLatin1String("MarketCap") ? contentOf(view.rightFigures(), title)
@@ -102,9 +97,6 @@ private Q_SLOTS:
     void initTestCase() {
         TestEnvironment::isolateSettings();
         m_startLocale = std::setlocale(LC_ALL, nullptr);
-        QVERIFY(m_service.start());
-        m_service.setProbeOnline(false);
-        m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
     }
     void init() { TestEnvironment::resetStandardStore(); }
     void cleanup() {

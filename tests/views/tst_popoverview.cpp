@@ -63,11 +63,6 @@ QByteArray markets(const QStringList &ids) {
     return QJsonDocument(marketEntries(ids)).toJson(QJsonDocument::Compact);
 }
 
-// New records of the coins, as a later markets answer maps them.
-QList<CoinPtr> records(const QJsonArray &entries) {
-    return Coin::listFromJson(QJsonDocument(entries).toJson()).value_or(QList<CoinPtr>());
-}
-
 // The menu as texts: a separator is "-", a submenu "Title>" followed by its items and "<".
 QStringList texts(const QMenu &menu) {
     QStringList result;
@@ -115,6 +110,15 @@ void handlePostedEvents() {
     QTRY_VERIFY(reached);
 }
 
+// A search result whose symbol is "c" and the id's number, named after the id unless named.
+SearchWrapper searchResult(const QString &id, const QString &name = {}) {
+    CoinSearchModel::Fields fields;
+    fields.id = id;
+    fields.symbol = QStringLiteral("c") + id.mid(4);
+    fields.name = name.isEmpty() ? QStringLiteral("Coin ") + id.mid(4) : name;
+    return SearchWrapper{std::make_shared<CoinSearchModel>(fields), id};
+}
+
 Exchange binance() {
     return Exchange::fromJson(*JsonMap::parseObject(
         R"({"id":"binance","name":"Binance","url":"https://www.binance.com/"})"));
@@ -134,6 +138,17 @@ private:
     std::unique_ptr<DataCenter> m_center;
     std::unique_ptr<TickerSettings> m_settings;
     std::unique_ptr<PopoverView> m_view;
+
+    // New records of the favourites: the markets answer these entries to a request.
+    void answerMarkets(const QJsonArray &entries) {
+        m_service.setMarkets(QJsonDocument(entries).toJson(QJsonDocument::Compact));
+        int published = 0;
+        const Cancellable token = m_center->favoriteCoins.subscribe(
+            [&published](const QList<CoinPtr> &) { ++published; });
+        published = 0;
+        m_center->update_featured_coins();
+        QTRY_COMPARE(published, 1);
+    }
 
     PopoverView::Context context() {
         PopoverView::Context c;
@@ -250,7 +265,7 @@ private Q_SLOTS:
         const qint64 plus = view.searchButton()->icon().cacheKey();
         const qint64 more = view.moreButton()->icon().cacheKey();
         QSignalSpy changes(m_center.get(), &DataCenter::objectWillChange);
-        m_center->favoriteCoins.set(m_center->favoriteCoins());
+        m_center->moveFavorites({}, 0);
         QVERIFY(!changes.isEmpty());
         handlePostedEvents();
         QCOMPARE(view.searchButton()->icon().cacheKey(), plus);
@@ -258,7 +273,7 @@ private Q_SLOTS:
         view.toggleSearch();
         const qint64 back = view.searchButton()->icon().cacheKey();
         QVERIFY(back != plus);
-        m_center->favoriteCoins.set(m_center->favoriteCoins());
+        m_center->moveFavorites({}, 0);
         handlePostedEvents();
         QCOMPARE(view.searchButton()->icon().cacheKey(), back);
         view.toggleSearch();
@@ -499,17 +514,17 @@ private Q_SLOTS:
         QAbstractItemModelTester tester(model);
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(model, &QAbstractItemModel::modelReset);
-        // New records of the same coins with new prices: data changes, no reset; many
-        // publications, one update.
-        const QList<CoinPtr> moved = records(marketEntries({"aaa", "bbb"}, 2.75));
-        for (int i = 0; i < 5; ++i)
-            m_center->favoriteCoins.set(moved);
+        // New records of the same coins with new prices, published again by moves that move
+        // nothing: data changes, no reset; many publications, one update.
+        answerMarkets(marketEntries({"aaa", "bbb"}, 2.75));
+        for (int i = 0; i < 4; ++i)
+            m_center->moveFavorites({}, 0);
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
         QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
         QCOMPARE(reset.size(), 0);
         // Other coins: a reset.
-        m_center->favoriteCoins.set({moved.first()});
+        m_center->removeFavorite(m_center->favoriteCoins().last());
         QTRY_COMPARE(reset.size(), 1);
         QCOMPARE(model->rowCount(), 1);
     }
@@ -549,7 +564,7 @@ private Q_SLOTS:
         QJsonObject entry = entries.at(row).toObject();
         entry.insert(member, value);
         entries.replace(row, entry);
-        m_center->favoriteCoins.set(records(entries));
+        answerMarkets(entries);
         model->refresh();
 
         QCOMPARE(reset.size(), 0);
@@ -563,23 +578,48 @@ private Q_SLOTS:
     }
 
     void searchResultsOnePerTurn() {
-        PopoverView &view = start({"aaa"}, {"aaa"});
-        SearchResultsModel *model = view.searchResultsModel();
-        QAbstractItemModelTester tester(model);
-        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        Published<QList<SearchWrapper>> published;
+        SearchResultsModel model(published);
+        QAbstractItemModelTester tester(&model);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QList<SearchWrapper> results;
         for (int i = 0; i < 50; ++i) {
-            CoinSearchModel::Fields fields;
-            fields.id = QStringLiteral("coin%1").arg(i);
-            fields.symbol = QStringLiteral("c%1").arg(i);
-            fields.name = QStringLiteral("Coin %1").arg(i);
-            results.append(SearchWrapper{std::make_shared<CoinSearchModel>(fields), *fields.id});
-            m_center->searchResultsWrapper.set(results);
+            results.append(searchResult(QStringLiteral("coin%1").arg(i)));
+            published.set(results);
         }
-        QTRY_COMPARE(model->rowCount(), 50);
+        QTRY_COMPARE(model.rowCount(), 50);
         QCOMPARE(reset.size(), 1);
-        QCOMPARE(model->index(3).data(Qt::AccessibleTextRole).toString(),
+        QCOMPARE(model.index(3).data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("C3 Coin 3"));
+    }
+
+    // The same rows published again redraw only the rows whose entry changed: the model used to
+    // reset for a new list and do nothing for an equal one, so a changed entry kept its old
+    // texts, and every redraw went over every row.
+    void searchResultsChangeOnlyChangedRows() {
+        Published<QList<SearchWrapper>> published(
+            {searchResult("coin0"), searchResult("coin1"), searchResult("coin2")});
+        SearchResultsModel model(published);
+        QAbstractItemModelTester tester(&model);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        // Equal entries in new records: nothing to redraw.
+        published.set({searchResult("coin0"), searchResult("coin1"), searchResult("coin2")});
+        handlePostedEvents();
+        QCOMPARE(changed.size(), 0);
+        // The middle entry renamed: that row alone.
+        published.set(
+            {searchResult("coin0"), searchResult("coin1", "Renamed"), searchResult("coin2")});
+        QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 1);
+        QCOMPARE(model.index(1).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("C1 Renamed"));
+        QCOMPARE(reset.size(), 0);
+        // Other rows: a reset.
+        published.set({searchResult("coin2")});
+        QTRY_COMPARE(reset.size(), 1);
+        QCOMPARE(changed.size(), 1);
     }
 
     void rowsShowTheirLogos() {

@@ -144,7 +144,8 @@ QString SystemStatusItem::writeIconFile() const {
 void SystemStatusItem::update() {
     if (m_item->label() != title()) {
         m_item->setLabel(title());
-        m_item->setToolTipDescription(title());
+        // A tool tip's description may hold markup for the panel: the title is text.
+        m_item->setToolTipDescription(title().toHtmlEscaped());
     }
     if (m_tray)
         m_tray->setToolTip(PlainText::toolTip(title()));
