@@ -27,6 +27,7 @@
 #include "views/SearchRow.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace {
@@ -180,7 +181,14 @@ void AppDelegate::togglePopover() {
 void AppDelegate::showPopover() {
     if (!m_services.statusItem->hasButton())
         return;
-    m_popover->show(m_services.statusItem->buttonBounds(), PopoverWindow::Edge::Below);
+    // Without a click position from the panel (its menu entry), the pointer is on the entry
+    // beside the item.
+    if (const std::optional<QRect> bounds = m_services.statusItem->buttonBounds()) {
+        m_popover->show(*bounds, PopoverWindow::Edge::Below);
+    } else {
+        m_pointerAnchor = QCursor::pos();
+        m_popover->showNearPointer(m_pointerAnchor);
+    }
     if (m_eventMonitor)
         m_eventMonitor->start();
 }
@@ -237,8 +245,12 @@ void AppDelegate::showNetworkDown(bool available) {
 void AppDelegate::applyStatusTitle(const QString &title, bool reShowPopover, double width) {
     setStatusTitle(title, width);
     // A wider title moved the button: anchor the open popup to it again.
-    if (reShowPopover && m_services.statusItem->hasButton())
-        m_popover->show(m_services.statusItem->buttonBounds(), PopoverWindow::Edge::Below);
+    if (!reShowPopover || !m_services.statusItem->hasButton())
+        return;
+    if (const std::optional<QRect> bounds = m_services.statusItem->buttonBounds())
+        m_popover->show(*bounds, PopoverWindow::Edge::Below);
+    else
+        m_popover->showNearPointer(m_pointerAnchor);
 }
 
 void AppDelegate::setStatusTitle(const QString &title, double width) {

@@ -17,6 +17,7 @@
 #include "settings_panes/PaneSources.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <functional>
@@ -117,4 +118,6 @@ private:
     Cancellable m_networkCancellable;
     Cancellable m_loginCancellable;
     bool m_launched = false;
+    // Where the pointer was when the popup last opened without a click position.
+    QPoint m_pointerAnchor;
 };

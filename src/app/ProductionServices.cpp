@@ -15,6 +15,7 @@
 #include "platform/SharedInstance.h"
 #include "platform/dbus/DesktopNotifications.h"
 #include "platform/dbus/SleepWatcher.h"
+#include "platform/dbus/StatusNotifierItem.h"
 #include "platform/desktop/DesktopUrlOpener.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/ImageLoader.h"
@@ -97,9 +98,14 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
     services.urlOpener = m_urlOpener.get();
     services.priceSources = std::make_unique<LivePriceSources>(
         [] { return &Binance::shared()->tickerBasket(); }, [] { return CoinbaseHttp::shared(); });
-    services.statusItem = std::make_unique<SystemStatusItem>(
+    auto statusItem = std::make_unique<SystemStatusItem>(
         QDBusConnection::sessionBus(), QStringLiteral("quillmore"), NamedImages::applicationIcon(),
         QCoreApplication::translate("AppDelegate", "Open Quillmore"));
+    // Not installed, the theme has no icon of ours: the file the status item wrote stands in.
+    const QString iconFolder = statusItem->statusNotifierItem()->iconThemePath();
+    const QString iconFile =
+        iconFolder.isEmpty() ? QString() : iconFolder + QStringLiteral("/quillmore.png");
+    services.statusItem = std::move(statusItem);
     services.mouseMonitor = std::make_unique<OutsideClickMonitor>();
     std::unique_ptr<ShortcutBackend> backend;
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -123,6 +129,8 @@ AppDelegate::Services ProductionServices::appDelegateServices() const {
         std::make_unique<ImageLoader>(logoNetwork, ImageLoader::defaultCacheDirectory());
     logoNetwork->setParent(services.images.get());
     services.notifications = std::make_unique<DesktopNotifications>(QDBusConnection::sessionBus());
+    services.notifications->setAppIcon(
+        DesktopNotifications::iconFor(QStringLiteral("quillmore"), iconFile));
     PaneSources &panes = services.settingsPanes;
     panes.store = DefaultsStore::standard();
     panes.rates = [] { return exchangeRate(); };

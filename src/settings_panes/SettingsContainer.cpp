@@ -1,5 +1,6 @@
 #include "settings_panes/SettingsContainer.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -45,6 +46,20 @@ void SettingsContainer::addSection(const QString &title, QWidget *content, bool 
     const int baseline = firstBaseline(content);
     label->setContentsMargins(0, std::max(0, baseline - QFontMetrics(label->font()).ascent()), 0,
                               0);
+    // A screen reader reads a choice box by its value ("EUR"), with the label it is labelled by:
+    // the section's title, as a label beside the box (its own title is in another column).
+    if (auto *choice = content->findChild<QComboBox *>();
+        choice && choice->accessibleName().isEmpty()) {
+        QString name = title.trimmed();
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        choice->setAccessibleName(name);
+        auto *buddy = new QLabel(name, choice->parentWidget());
+        buddy->setBuddy(choice);
+        buddy->hide();
+        // First of its siblings: the content's own labels keep their order after it.
+        buddy->lower();
+    }
     m_grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignTop);
     m_grid->addWidget(content, row, 1, Qt::AlignTop);
     if (bottomDivider)

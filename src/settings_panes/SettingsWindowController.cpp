@@ -1,10 +1,13 @@
 #include "settings_panes/SettingsWindowController.h"
 
+#include "platform/desktop/CloseKeys.h"
+
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QToolBar>
 #include <QToolButton>
@@ -71,6 +74,9 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
             m_actions->addAction(action);
             connect(action, &QAction::triggered, this, [this, identifier] { select(identifier); });
             entry.button = qobject_cast<QAbstractButton *>(m_toolBar->widgetForAction(action));
+            // In the Tab order, as the segments are.
+            if (entry.button)
+                entry.button->setFocusPolicy(Qt::StrongFocus);
         } else {
             auto *segment = new QPushButton(pane.title(), m_segmented);
             segment->setCheckable(true);
@@ -91,6 +97,18 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
             m_segmented->hide();
     }
     m_holder->setFixedWidth(width);
+
+    // The keys that switch panes, as tabs switch; Escape and Ctrl+W close the window.
+    const auto switchOn = [this](const QKeySequence &keys, int step) {
+        auto *shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { selectNext(step); });
+    };
+    switchOn(QKeySequence(Qt::ControlModifier | Qt::Key_Tab), 1);
+    switchOn(QKeySequence(Qt::ControlModifier | Qt::Key_PageDown), 1);
+    switchOn(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Backtab), -1);
+    switchOn(QKeySequence(Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Tab), -1);
+    switchOn(QKeySequence(Qt::ControlModifier | Qt::Key_PageUp), -1);
+    CloseKeys::install(this);
 
     m_animation->setDuration(180);
     m_animation->setEasingCurve(QEasingCurve::InOutQuad);
@@ -138,6 +156,14 @@ void SettingsWindowController::resizeTo(int height) {
     m_animation->setStartValue(m_holder->height());
     m_animation->setEndValue(height);
     m_animation->start();
+}
+
+void SettingsWindowController::selectNext(int step) {
+    if (m_entries.empty())
+        return;
+    const int count = int(m_entries.size());
+    const int index = (std::max(indexOf(m_selected), 0) + step % count + count) % count;
+    select(m_entries.at(std::size_t(index)).identifier);
 }
 
 int SettingsWindowController::indexOf(const QString &identifier) const {

@@ -33,6 +33,8 @@ public:
     void showWindow(const std::optional<QString> &pane = std::nullopt);
     // Switches to a pane; unknown identifiers are ignored.
     void select(const QString &identifier);
+    // Switches to the next pane (or the previous one), round the end of the list.
+    void selectNext(int step);
 
     PreferencesStyle style() const { return m_style; }
     // The identifier of the pane shown, empty before the first showing.

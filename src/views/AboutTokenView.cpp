@@ -329,6 +329,8 @@ void AboutTokenView::present(const Presentation &presentation) {
         cursor.insertText(*presentation.description);
         m_description->moveCursor(QTextCursor::Start);
     }
+    // A screen reader names the field by what it says.
+    m_description->setAccessibleName(m_description->toPlainText());
     updateGeometry();
 }
 

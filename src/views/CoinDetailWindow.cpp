@@ -3,11 +3,15 @@
 #include "market/DataCenter.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Log.h"
+#include "platform/desktop/CloseKeys.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -121,6 +125,7 @@ void CoinDetailWindow::createWindow() {
     m_window = window;
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    CloseKeys::install(window);
     // The layout keeps the window at least as large as the content's minimum: never narrower
     // than the detail's 800 points, so nothing of it is ever scrolled or cut off sideways.
     auto *layout = new QVBoxLayout(window);

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -208,7 +209,43 @@ void PopoverView::toggleSearch() {
         m_searchBar->setFocus(Qt::OtherFocusReason);
     } else {
         fadeInFavorites();
+        m_favoritesView->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void PopoverView::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // Opened from the keyboard (a shortcut), the keys go to the favourites, the first one current.
+    if (m_showSearch)
+        return;
+    if (!m_favoritesView->currentIndex().isValid() && m_favorites->rowCount() > 0)
+        m_favoritesView->setCurrentIndex(m_favorites->index(0, 0));
+    m_favoritesView->setFocus(Qt::OtherFocusReason);
+}
+
+void PopoverView::keyPressEvent(QKeyEvent *event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // Escape first leaves the search, wherever the focus is; the next one closes the popup (the
+    // window sees it).
+    if (event->key() == Qt::Key_Escape && plain && m_showSearch) {
+        event->accept();
+        toggleSearch();
+        return;
+    }
+    // Enter presses the header's buttons as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        QWidget *focused = focusWidget();
+        if (focused == m_searchButton || focused == m_moreButton) {
+            event->accept();
+            auto *button = static_cast<QToolButton *>(focused);
+            if (button->menu())
+                button->showMenu();
+            else
+                button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PopoverView::slideInSearchBar() {

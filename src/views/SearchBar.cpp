@@ -5,6 +5,7 @@
 #include "views/PopoverView.h"
 
 #include <QKeyEvent>
+#include <QToolButton>
 
 SearchBar::SearchBar(Binding binding, std::function<QString()> placeholder, QWidget *parent)
     : QLineEdit(parent)
@@ -13,6 +14,9 @@ SearchBar::SearchBar(Binding binding, std::function<QString()> placeholder, QWid
     , m_refresh(new RefreshCoalescer([this] { updateFromBinding(); }, this)) {
     setClearButtonEnabled(true);
     setAccessibleName(tr("Search"));
+    // The field's clear button, named for screen readers.
+    for (QToolButton *button : findChildren<QToolButton *>())
+        button->setAccessibleName(tr("Clear"));
     // Typing and the clear button are edits (one write each); a text set by an update is not.
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_binding.write)

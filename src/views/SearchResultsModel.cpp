@@ -1,6 +1,9 @@
 #include "views/SearchResultsModel.h"
 
+#include "settings/SettingsKeys.h"
 #include "views/RefreshCoalescer.h"
+
+#include <QCoreApplication>
 
 SearchResultsModel::SearchResultsModel(const PublishedValue<QList<SearchWrapper>> &results,
                                        QObject *parent)
@@ -34,6 +37,13 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const {
                           result.coin->name().value_or(QString())};
         parts.removeAll(QString());
         return parts.join(QLatin1Char(' '));
+    }
+    case Qt::AccessibleDescriptionRole: {
+        // The row's "Add" button, which the list draws and screen readers cannot see otherwise.
+        const std::optional<QString> id = result.coin ? result.coin->id() : std::nullopt;
+        if (!id || SettingsKeys::favoriteCoins().value().contains(*id))
+            return QString();
+        return QCoreApplication::translate("SearchRow", "Add");
     }
     case WrapperRole:
         return QVariant::fromValue(result);

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -87,6 +88,10 @@ void SearchRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect row(option.rect.topLeft(), QSize(option.rect.width(), rowHeight));
+    // The current result (the keyboard's) and a selected one stand out.
+    const bool highlighted = option.state & (QStyle::State_Selected | QStyle::State_HasFocus);
+    if (highlighted)
+        painter->fillRect(row, palette.brush(QPalette::Highlight));
 
     // The coin row's outline, stroked inside its 40 x 40 frame, with the coin row's inset.
     const QRect outlineFrame(row.left() + sideMargin, row.center().y() - outlineSize / 2 + 1,
@@ -119,7 +124,7 @@ void SearchRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
         const int lineHeight = metrics.height();
         const int top = row.center().y() + 1 - lineHeight;
         painter->setFont(option.font);
-        painter->setPen(palette.color(QPalette::Text));
+        painter->setPen(palette.color(highlighted ? QPalette::HighlightedText : QPalette::Text));
         const int width = std::max(0, textRight - textLeft);
         painter->drawText(
             QRect(textLeft, top, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
@@ -173,6 +178,26 @@ bool SearchRow::editorEvent(QEvent *event, QAbstractItemModel *model,
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
+bool SearchRow::eventFilter(QObject *watched, QEvent *event) {
+    // The list itself, not an editor (which the base class looks after): only Enter and Space.
+    auto *view = qobject_cast<QAbstractItemView *>(watched);
+    if (!view)
+        return QStyledItemDelegate::eventFilter(watched, event);
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool press =
+        key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+    if (!press || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || !showsAddButton(current) || !m_context.wrapperAt)
+        return false;
+    addToken(m_context.wrapperAt(current).coin);
+    repaintList();
+    return true;
+}
+
 void SearchRow::addToken(const CoinSearchModelPtr &coin) const {
     if (!coin)
         return;
@@ -198,5 +223,6 @@ SearchRow *SearchRow::installIn(PopoverView *popover, DataCenter *dataCenter,
     }
     auto *row = new SearchRow(dataCenter, std::move(context));
     popover->setSearchRowDelegate(row);
+    popover->searchResultsView()->installEventFilter(row);
     return row;
 }

@@ -17,7 +17,8 @@ class PopoverView;
 // Paints one search result in the popup's results list: the thumbnail in a rounded outline, the
 // name over the symbol, an "Add" button while the coin is no favourite, and a divider under the
 // row. The button is a hit area of the delegate: pressing it adds the coin to the favourites and
-// records the usage event "Add Token".
+// records the usage event "Add Token". From the keyboard, Enter or Space on the current result
+// presses its button; the current result is drawn highlighted.
 class SearchRow final : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -55,6 +56,8 @@ public:
     void addToken(const CoinSearchModelPtr &coin) const;
 
 protected:
+    // Enter and Space in the list (installed on it by installIn).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 

@@ -5,8 +5,8 @@
 
 SectionInfo::SectionInfo(const QString &title, const QString &content, QWidget *parent)
     : QWidget(parent)
-    , m_title(new QLabel(title, this))
-    , m_content(new QLabel(content, this)) {
+    , m_title(new QLabel(this))
+    , m_content(new QLabel(this)) {
     // Market data is shown as it comes, never as markup.
     m_title->setTextFormat(Qt::PlainText);
     m_content->setTextFormat(Qt::PlainText);
@@ -29,11 +29,14 @@ SectionInfo::SectionInfo(const QString &title, const QString &content, QWidget *
     layout->setSpacing(5);
     layout->addWidget(m_title, 0, Qt::AlignLeft);
     layout->addWidget(m_content, 0, Qt::AlignLeft);
+    set(title, content);
 }
 
 void SectionInfo::set(const QString &title, const QString &content) {
     m_title->setText(title);
     m_content->setText(content);
+    // Read as one: "Market Rank: #1".
+    setAccessibleName(title + QStringLiteral(": ") + content);
 }
 
 QString SectionInfo::title() const {

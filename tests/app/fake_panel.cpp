@@ -2,16 +2,66 @@
 // the window manager leaves alone (no focus taken, as a panel's). Prints "ready" once shown and
 // "pressed N" for the N-th press it receives; with --item <service> a press is a click on that
 // status item: it calls its Activate with the press's screen position, as a panel does.
+// With --grab it shows nothing: it holds the pointer and the keyboard on the root window, as a
+// panel's open menu does, prints "grabbed", and lets go when a line arrives on its standard input
+// (printing "released").
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QMouseEvent>
 #include <QRect>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
 namespace {
+
+void say(const QString &line) {
+    QTextStream out(stdout);
+    out << line << Qt::endl;
+}
+
+// Holds pointer and keyboard on the root window until a line arrives; 0 when it could not.
+int holdGrab(QApplication &app) {
+    xcb_connection_t *x11 = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x11))
+        return 1;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x11)).data->root;
+    xcb_grab_pointer_reply_t *pointer = xcb_grab_pointer_reply(
+        x11,
+        xcb_grab_pointer(x11, 0, root, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    xcb_grab_keyboard_reply_t *keyboard = xcb_grab_keyboard_reply(
+        x11,
+        xcb_grab_keyboard(x11, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    const bool held = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS && keyboard &&
+                      keyboard->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(pointer);
+    std::free(keyboard);
+    if (!held)
+        return 1;
+    say(QStringLiteral("grabbed"));
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        input.setEnabled(false);
+        xcb_ungrab_pointer(x11, XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(x11, XCB_CURRENT_TIME);
+        xcb_flush(x11);
+        std::free(xcb_get_input_focus_reply(x11, xcb_get_input_focus(x11), nullptr));
+        say(QStringLiteral("released"));
+    });
+    const int status = QApplication::exec();
+    xcb_disconnect(x11);
+    return status;
+}
 
 class Window final : public QWidget {
 public:
@@ -35,11 +85,6 @@ protected:
     }
 
 private:
-    static void say(const QString &line) {
-        QTextStream out(stdout);
-        out << line << Qt::endl;
-    }
-
     QString m_item;
     int m_presses = 0;
 };
@@ -54,8 +99,11 @@ int main(int argc, char *argv[]) {
     const QCommandLineOption panel(QStringLiteral("panel"), QStringLiteral("a panel strip"));
     const QCommandLineOption item(QStringLiteral("item"), QStringLiteral("status item service"),
                                   QStringLiteral("service"));
-    parser.addOptions({place, panel, item});
+    const QCommandLineOption grab(QStringLiteral("grab"), QStringLiteral("hold the root grab"));
+    parser.addOptions({place, panel, item, grab});
     parser.process(app);
+    if (parser.isSet(grab))
+        return holdGrab(app);
     const QStringList parts = parser.value(place).split(QLatin1Char(','));
     if (parts.size() != 4)
         return 2;

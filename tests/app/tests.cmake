@@ -20,7 +20,7 @@ target_link_libraries(quillmore-screenshots PRIVATE testsupport_desktop)
 
 # Not a test: another program's window or a panel strip, for the desktop tests.
 add_executable(quillmore-fake-panel app/fake_panel.cpp)
-target_link_libraries(quillmore-fake-panel PRIVATE Qt6::Widgets Qt6::DBus)
+target_link_libraries(quillmore-fake-panel PRIVATE Qt6::Widgets Qt6::DBus xcb)
 add_app_test(tst_outsideclicks SOURCES app/tst_outsideclicks.cpp LABEL x11)
 target_compile_definitions(tst_outsideclicks PRIVATE
     QUILLMORE_FAKE_PANEL="$<TARGET_FILE:quillmore-fake-panel>")
@@ -30,3 +30,15 @@ add_dependencies(tst_outsideclicks quillmore-fake-panel)
 add_app_test(tst_quillmore SOURCES app/tst_quillmore.cpp LABEL x11)
 target_compile_definitions(tst_quillmore PRIVATE QUILLMORE_BINARY="$<TARGET_FILE:quillmore>")
 add_dependencies(tst_quillmore quillmore)
+
+# What a screen reader reads of the popup, through the accessibility bus and libatspi.
+add_app_test(tst_accessibility SOURCES app/tst_accessibility.cpp LABEL x11)
+target_compile_definitions(tst_accessibility PRIVATE
+    QUILLMORE_ATSPI_TREE="${CMAKE_CURRENT_SOURCE_DIR}/app/atspi-tree")
+set_property(TEST tst_accessibility APPEND PROPERTY ENVIRONMENT QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+# The popup from the keyboard alone.
+add_app_test(tst_popupkeyboard SOURCES app/tst_popupkeyboard.cpp LABEL gui)
+# The Debian package: made from this build, unpacked, checked, its program started once.
+add_app_test(tst_package SOURCES app/tst_package.cpp LABEL x11)
+target_compile_definitions(tst_package PRIVATE QUILLMORE_BUILD_DIR="${PROJECT_BINARY_DIR}")
+add_dependencies(tst_package quillmore quillmore_icons)

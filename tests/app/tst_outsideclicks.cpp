@@ -12,6 +12,7 @@
 #include "platform/desktop/SystemStatusItem.h"
 
 #include <QGuiApplication>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QScreen>
@@ -48,9 +49,11 @@ public:
     Helper(const Helper &) = delete;
     Helper &operator=(const Helper &) = delete;
 
-    bool waitUntilReady() {
-        return QTest::qWaitFor([this] { return m_output.contains("ready\n"); }, 10000);
+    bool waitUntilReady() { return waitFor("ready\n"); }
+    bool waitFor(const QByteArray &line) {
+        return QTest::qWaitFor([this, line] { return m_output.contains(line); }, 10000);
     }
+    void say(const QByteArray &line) { m_process.write(line); }
     const QByteArray &output() const { return m_output; }
 
 private:
@@ -259,14 +262,45 @@ private Q_SLOTS:
         QVERIFY(qAbs(shown.center().x() - itemPosition.x()) <= 200);
     }
 
-    void menuEntryWithoutActivationOpensAtTheTopRight() {
-        xdotool({"mousemove", "50", "500"});
+    // No click position yet (a panel that only shows the menu): the pointer is on the menu entry
+    // beside the item, here near a bottom panel.
+    void menuEntryWithoutActivationOpensBesideThePointer() {
+        const QPoint pointer(600, available().bottom() - 10);
+        xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())});
         clickMenuEntry();
         QTRY_VERIFY(popover()->isShown());
         const QRect shown = popover()->frameGeometry();
-        QCOMPARE(shown.right(), available().right());
-        QVERIFY(shown.top() > available().top());
-        QVERIFY(shown.top() < available().top() + 24);
+        QVERIFY2(shown.bottom() < pointer.y(), qPrintable(QString::number(shown.bottom())));
+        QVERIFY(pointer.y() - shown.bottom() <= 10);
+        QVERIFY(shown.left() <= pointer.x() && pointer.x() <= shown.right());
+        QVERIFY(available().contains(shown));
+    }
+
+    // A panel's menu still holds pointer and keyboard when its entry opens the popup (GNOME's
+    // does), and lets go a moment later: the popup takes them then, so that an outside click or
+    // Escape still closes it.
+    void menuEntryWhileThePanelMenuHoldsTheGrab_data() {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("outside click") << false;
+        QTest::newRow("Escape") << true;
+    }
+
+    void menuEntryWhileThePanelMenuHoldsTheGrab() {
+        QFETCH(bool, byEscape);
+        Helper menu({"--grab"});
+        QVERIFY(menu.waitFor("grabbed\n"));
+        clickMenuEntry();
+        QTRY_VERIFY(popover()->isShown());
+        QVERIFY(!popover()->holdsInput());
+        menu.say("release\n");
+        QVERIFY(menu.waitFor("released\n"));
+        QTRY_VERIFY(popover()->holdsInput());
+        QVERIFY(pointerHeld());
+        if (byEscape)
+            xdotool({"key", "Escape"});
+        else
+            clickAt(emptyDesktop);
+        QTRY_VERIFY(!popover()->isShown());
     }
 
     void outsideClickCloses_data() {
@@ -294,6 +328,20 @@ private Q_SLOTS:
         clickAt(where);
         QTRY_VERIFY(!popover()->isShown());
         QCOMPARE(m_mouse->installedCount(), 0);
+    }
+
+    // A menu of the popup takes the grab while open; once closed, the popup holds it again.
+    void aMenuClosingGivesTheGrabBack() {
+        openAndHold();
+        QMenu menu;
+        menu.addAction(QStringLiteral("Preference"));
+        menu.popup(popover()->frameGeometry().center());
+        QTRY_VERIFY(menu.isVisible());
+        menu.hide();
+        QTRY_VERIFY(popover()->holdsInput());
+        QTRY_VERIFY(pointerHeld());
+        clickAt(emptyDesktop);
+        QTRY_VERIFY(!popover()->isShown());
     }
 
     void clickInsideKeepsItOpen() {

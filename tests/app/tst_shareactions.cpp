@@ -10,10 +10,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -85,6 +87,39 @@ private Q_SLOTS:
         QCOMPARE(shown.body, QStringLiteral("https://quillmore.example/ copied in pasteboard! "
                                             "Thanks for sharing! 🤟"));
         QVERIFY(shown.hints.contains(QStringLiteral("sound-name")));
+    }
+
+    // Installed, a notification names the theme's icon; not installed, it carries the icon file.
+    void notificationIcon_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("installed") << true << QStringLiteral("quillmore");
+        QTest::newRow("not installed") << false << QStringLiteral("/cache/icons/quillmore.png");
+    }
+
+    void notificationIcon() {
+        QFETCH(bool, installed);
+        QFETCH(QString, expected);
+        QTemporaryDir data;
+        if (installed) {
+            QVERIFY(QDir(data.path()).mkpath(QStringLiteral("icons/hicolor/scalable/apps")));
+            QFile icon(data.filePath(QStringLiteral("icons/hicolor/scalable/apps/quillmore.svg")));
+            QVERIFY(icon.open(QIODevice::WriteOnly));
+        }
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+        const QString icon = DesktopNotifications::iconFor(
+            QStringLiteral("quillmore"), QStringLiteral("/cache/icons/quillmore.png"));
+        qputenv("XDG_DATA_DIRS", dataDirs);
+        QCOMPARE(icon, expected);
+
+        FakeNotificationService service;
+        QVERIFY(service.start());
+        DesktopNotifications notifications;
+        notifications.setAppIcon(icon);
+        notifications.notify(QStringLiteral("Link Copied"), QStringLiteral("copied"));
+        QTRY_COMPARE(service.notifications().size(), 1);
+        QCOMPARE(service.notifications().first().appIcon, expected);
     }
 
     // The tests' bus starts no service installed on the machine: a desktop's notification daemon

@@ -20,3 +20,5 @@ add_app_test(tst_shortcutrecorderx11 SOURCES platform/tst_shortcutrecorderx11.cp
 add_app_test(tst_titlemeasure SOURCES platform/tst_titlemeasure.cpp LABEL unit)
 add_app_test(tst_statusitemicon SOURCES platform/tst_statusitemicon.cpp LABEL unit)
 add_qt_test(tst_reachabilitystart SOURCES platform/tst_reachabilitystart.cpp)
+# The status item under the Ayatana indicator service, as indicator panels run it.
+add_app_test(tst_indicatorservice SOURCES platform/tst_indicatorservice.cpp LABEL dbus)

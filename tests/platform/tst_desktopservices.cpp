@@ -78,6 +78,40 @@ private Q_SLOTS:
                  expected);
     }
 
+    // Beside the pointer on a menu entry of the panel, away from the nearest screen edge that
+    // holds a panel (where the available area leaves space), else from the nearest edge.
+    void placementNearPointer_data() {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        const QRect bottomPanel(0, 0, 1920, 1050);
+        QTest::newRow("bottom panel: above the pointer")
+            << QPoint(900, 1040) << bottomPanel << QRect(700, 436, 400, 600);
+        QTest::newRow("bottom panel, right end: above, kept inside")
+            << QPoint(1900, 1040) << bottomPanel << QRect(1520, 436, 400, 600);
+        QTest::newRow("top panel: below the pointer")
+            << QPoint(900, 10) << QRect(0, 30, 1920, 1050) << QRect(700, 30, 400, 600);
+        QTest::newRow("left panel: right of the pointer")
+            << QPoint(10, 500) << QRect(40, 0, 1880, 1080) << QRect(40, 200, 400, 600);
+        QTest::newRow("right panel: left of the pointer")
+            << QPoint(1910, 500) << QRect(0, 0, 1880, 1080) << QRect(1480, 200, 400, 600);
+        QTest::newRow("top panel, near a corner: below")
+            << QPoint(1900, 12) << QRect(0, 24, 1920, 1056) << QRect(1520, 24, 400, 600);
+        QTest::newRow("bottom panel, menu high up at the right end: above")
+            << QPoint(1910, 900) << bottomPanel << QRect(1520, 296, 400, 600);
+        QTest::newRow("no panel keeps space: the nearest edge")
+            << QPoint(1910, 500) << QRect(0, 0, 1920, 1080) << QRect(1506, 200, 400, 600);
+    }
+
+    void placementNearPointer() {
+        QFETCH(QPoint, pointer);
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(PopoverWindow::placementNearPointer(pointer, QSize(400, 600),
+                                                     QRect(0, 0, 1920, 1080), available),
+                 expected);
+    }
+
     void popoverShowsOnceAndMovesWhenShownAgain() {
         PopoverWindow popover;
         popover.setContent(new QWidget);
@@ -127,7 +161,8 @@ private Q_SLOTS:
         });
         PopoverWindow popover;
         popover.setBehavior(PopoverWindow::Behavior::Transient);
-        QCOMPARE(popover.windowType(), Qt::Popup);
+        // An ordinary window: popup-type windows are not shown to screen readers.
+        QCOMPARE(popover.windowType(), Qt::Tool);
         popover.show(QRect(300, 0, 20, 20), PopoverWindow::Edge::Below);
         QVERIFY(popover.isShown());
         QTest::mousePress(&popover, button, {}, at);
@@ -169,18 +204,17 @@ private Q_SLOTS:
         item.setAction([&] { ++clicks; });
         item.click(QRect(10, 0, 20, 20));
         QCOMPARE(clicks, 1);
-        QCOMPARE(item.buttonBounds(), QRect(10, 0, 20, 20));
+        QCOMPARE(item.buttonBounds().value_or(QRect()), QRect(10, 0, 20, 20));
         // No position from the panel (its menu entry): where it last said the item was.
         item.click(QRect());
         QCOMPARE(clicks, 2);
-        QCOMPARE(item.buttonBounds(), QRect(10, 0, 20, 20));
+        QCOMPARE(item.buttonBounds().value_or(QRect()), QRect(10, 0, 20, 20));
 
-        // Never told: under the top right corner of the primary screen's free area.
+        // Never told: no place (the popup then opens beside the pointer).
         StatusItem fresh;
         fresh.setAction([] {});
         fresh.click(QRect());
-        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(fresh.buttonBounds(), QRect(available.right(), available.top(), 1, 1));
+        QVERIFY(!fresh.buttonBounds());
     }
 
     void namedImages() {

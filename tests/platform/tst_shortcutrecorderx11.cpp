@@ -106,6 +106,29 @@ private Q_SLOTS:
         QTRY_COMPARE(m_actions, 1);
     }
 
+    // Recording the other shortcut while this one's combination is grabbed: pressing it reaches
+    // the recorder (which records it) and does not act.
+    void recordingTakesTheProgramsOwnCombination() {
+        record(QStringLiteral("ctrl+alt+k"));
+        const QString other = QStringLiteral("jumpTrade");
+        int otherActions = 0;
+        m_shortcuts->onKeyUp(other, [&otherActions] { ++otherActions; });
+        ShortcutRecorder recorder(m_shortcuts.get(), other);
+        recorder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&recorder));
+        QTest::mouseClick(recorder.recordButton(), Qt::LeftButton);
+        QVERIFY(recorder.isRecording());
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+        QTRY_VERIFY(!recorder.isRecording());
+        QCOMPARE(recorder.shownCombination(), QStringLiteral("Ctrl+Alt+K"));
+        QCOMPARE(m_actions, 0);
+        QCOMPARE(otherActions, 0);
+        // Both act on it from now on.
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+        QTRY_COMPARE(m_actions, 1);
+        QTRY_COMPARE(otherActions, 1);
+    }
+
     void clearingRemovesTheKeyAndTheGrab() {
         record(QStringLiteral("ctrl+alt+k"));
         OtherProgram other;

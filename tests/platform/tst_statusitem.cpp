@@ -93,16 +93,18 @@ private Q_SLOTS:
         QCOMPARE(property("XAyatanaLabel").toString(), QStringLiteral("BTC $64,000.50"));
         QCOMPARE(property("XAyatanaLabelGuide").toString(), QStringLiteral("BTC $64,000.50"));
         QTRY_VERIFY(toolTips.count() >= 1);
+        // The prices are the tool tip's title (some panels show only that), the name its text.
         const SniToolTip tip = qdbus_cast<SniToolTip>(property("ToolTip"));
-        QCOMPARE(tip.description, QStringLiteral("BTC $64,000.50"));
+        QCOMPARE(tip.title, QStringLiteral("BTC $64,000.50"));
+        QCOMPARE(tip.description, QStringLiteral("Quillmore"));
 
         m_item->setTitle("ETH $1.00");
         QTRY_COMPARE(labels.count(), 2);
         QCOMPARE(labels.at(1).at(0).toString(), QStringLiteral("ETH $1.00"));
     }
 
-    // Panels read the tool tip's description as markup: a title made of service data (a coin's
-    // symbol) goes there as text, and the label keeps it as it is.
+    // Panels may read the tool tip as markup: a title made of service data (a coin's symbol) goes
+    // there as text, and the label keeps it as it is.
     void titleWithMarkupIsTextInTheToolTip() {
         makeItem();
         QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
@@ -114,8 +116,9 @@ private Q_SLOTS:
         m_item->setTitle(title);
         QTRY_VERIFY(toolTips.count() >= 1);
         const SniToolTip tip = qdbus_cast<SniToolTip>(property("ToolTip"));
-        QCOMPARE(tip.description,
+        QCOMPARE(tip.title,
                  QStringLiteral("&lt;img src=&quot;/dev/zero&quot;&gt; $1.00 &amp; more"));
+        QCOMPARE(tip.description, QStringLiteral("Quillmore"));
         QCOMPARE(property("XAyatanaLabel").toString(), title);
     }
 
@@ -153,7 +156,7 @@ private Q_SLOTS:
         StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
         proxy.Activate(640, 3);
         QTRY_COMPARE(m_clicks, 1);
-        QCOMPARE(m_item->buttonBounds(), QRect(640, 3, 1, 1));
+        QCOMPARE(m_item->buttonBounds().value_or(QRect()), QRect(640, 3, 1, 1));
         QDBusPendingReply<> last = proxy.Scroll(1, "vertical");
         QTRY_VERIFY(last.isFinished());
         QCOMPARE(m_clicks, 1);

@@ -3,3 +3,4 @@ add_app_test(tst_settingswindow SOURCES settings_panes/tst_settingswindow.cpp LA
 add_app_test(tst_generalview SOURCES settings_panes/tst_generalview.cpp LABEL gui)
 add_app_test(tst_exchangeview SOURCES settings_panes/tst_exchangeview.cpp LABEL gui)
 add_app_test(tst_aboutview SOURCES settings_panes/tst_aboutview.cpp LABEL gui)
+add_app_test(tst_settingskeyboard SOURCES settings_panes/tst_settingskeyboard.cpp LABEL gui)

@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -16,6 +17,15 @@ const QString notificationsInterface = QStringLiteral("org.freedesktop.Notificat
 // The sound theme's name for a plain message: the desktop's usual notification sound.
 const QString defaultSound = QStringLiteral("message-new-instant");
 } // namespace
+
+QString DesktopNotifications::iconFor(const QString &themeName, const QString &file) {
+    const QString scalable = QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(themeName);
+    const QString sized = QStringLiteral("icons/hicolor/48x48/apps/%1.png").arg(themeName);
+    const bool installed =
+        !QStandardPaths::locate(QStandardPaths::GenericDataLocation, scalable).isEmpty() ||
+        !QStandardPaths::locate(QStandardPaths::GenericDataLocation, sized).isEmpty();
+    return installed || file.isEmpty() ? themeName : file;
+}
 
 DesktopNotifications::DesktopNotifications(QDBusConnection bus, QObject *parent)
     : QObject(parent)
@@ -30,8 +40,8 @@ void DesktopNotifications::notify(const QString &title, const QString &body) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         notificationsService, notificationsPath, notificationsInterface, QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("sound-name"), defaultSound}};
-    call << QCoreApplication::applicationName() << uint(0) << QStringLiteral("quillmore") << title
-         << body << QStringList() << hints << int(-1);
+    call << QCoreApplication::applicationName() << uint(0) << m_appIcon << title << body
+         << QStringList() << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher *finished) {

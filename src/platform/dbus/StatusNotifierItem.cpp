@@ -62,17 +62,18 @@ void StatusNotifierItem::setIcon(const QString &name, const QIcon &icon, const Q
 void StatusNotifierItem::setLabel(const QString &label) {
     m_label = label;
     Q_EMIT XAyatanaNewLabel(m_label, labelGuide());
+    Q_EMIT NewTitle();
 }
 
-void StatusNotifierItem::setToolTipDescription(const QString &description) {
-    m_description = description;
+void StatusNotifierItem::setToolTipTitle(const QString &title) {
+    m_toolTipTitle = title;
     Q_EMIT NewToolTip();
 }
 
 SniToolTip StatusNotifierItem::toolTip() const {
     SniToolTip tip;
-    tip.title = m_title;
-    tip.description = m_description;
+    tip.title = m_toolTipTitle.isEmpty() ? m_title : m_toolTipTitle;
+    tip.description = m_toolTipTitle.isEmpty() ? QString() : m_title;
     return tip;
 }
 

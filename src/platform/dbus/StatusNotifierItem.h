@@ -55,10 +55,13 @@ public:
     // The icon by its theme name and as images; the theme path is where a panel finds the name
     // when no installed theme holds it. An empty icon exports no image.
     void setIcon(const QString &name, const QIcon &icon, const QString &themePath = {});
-    // The label and its guide are announced with XAyatanaNewLabel; the description is the tool
-    // tip's text.
+    // The label and its guide are announced with XAyatanaNewLabel, and with NewTitle: the Ayatana
+    // indicator service reads the item's accessible description (the label, which panels such as
+    // XFCE's indicator plugin show as its tool tip) again only with the title or the icon.
     void setLabel(const QString &label);
-    void setToolTipDescription(const QString &description);
+    // The tool tip's title; its text is then the program's name. Some panels show only the
+    // title, so the title is what must be read (the prices). Empty: the program's name as title.
+    void setToolTipTitle(const QString &title);
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return m_id; }
@@ -112,7 +115,7 @@ private:
     QString m_id;
     QString m_title;
     QString m_label;
-    QString m_description;
+    QString m_toolTipTitle;
     QString m_iconName;
     QString m_iconThemePath;
     QString m_activationToken;

@@ -94,23 +94,41 @@ void GlobalShortcuts::onKeyUp(const QString &name, std::function<void()> action)
     regrab(name);
 }
 
+void GlobalShortcuts::suspend() {
+    if (m_suspensions++ > 0)
+        return;
+    for (Binding &binding : m_bindings)
+        ungrab(binding);
+}
+
+void GlobalShortcuts::resume() {
+    if (m_suspensions == 0 || --m_suspensions > 0)
+        return;
+    const QStringList names = m_bindings.keys();
+    for (const QString &name : names)
+        regrab(name);
+}
+
+void GlobalShortcuts::ungrab(Binding &binding) {
+    if (!binding.grabbed)
+        return;
+    // Another name may share the combination: keep the grab while one still uses it.
+    const QKeyCombination old = *binding.grabbed;
+    binding.grabbed.reset();
+    const bool stillUsed = std::any_of(m_bindings.cbegin(), m_bindings.cend(),
+                                       [&](const Binding &other) { return other.grabbed == old; });
+    if (!stillUsed)
+        m_backend->grabKey(old, false);
+}
+
 void GlobalShortcuts::regrab(const QString &name) {
     Binding &binding = m_bindings[name];
     const std::optional<CarbonKeys::Combination> stored = shortcut(name);
     const std::optional<QKeyCombination> wanted =
-        stored ? CarbonKeys::toQt(*stored) : std::optional<QKeyCombination>();
+        stored && !isSuspended() ? CarbonKeys::toQt(*stored) : std::optional<QKeyCombination>();
     if (wanted == binding.grabbed)
         return;
-    if (binding.grabbed) {
-        // Another name may share the combination: keep the grab while one still uses it.
-        const QKeyCombination old = *binding.grabbed;
-        binding.grabbed.reset();
-        const bool stillUsed =
-            std::any_of(m_bindings.cbegin(), m_bindings.cend(),
-                        [&](const Binding &other) { return other.grabbed == old; });
-        if (!stillUsed)
-            m_backend->grabKey(old, false);
-    }
+    ungrab(binding);
     if (!wanted)
         return;
     if (!m_backend->isAvailable()) {
@@ -127,6 +145,8 @@ void GlobalShortcuts::regrab(const QString &name) {
 }
 
 void GlobalShortcuts::onReleased(QKeyCombination key) {
+    if (isSuspended())
+        return;
     // Actions may change the bindings: collect first.
     std::vector<std::function<void()>> actions;
     for (const Binding &binding : std::as_const(m_bindings)) {

@@ -42,20 +42,28 @@ public:
 
     void onKeyUp(const QString &name, std::function<void()> action);
 
+    // While suspended (as often as suspend() was called, until as many resume() calls), no
+    // combination is grabbed and no action runs: a shortcut recorder gets every key.
+    void suspend();
+    void resume();
+    bool isSuspended() const { return m_suspensions > 0; }
+
     bool isAvailable() const { return m_backend->isAvailable(); }
     ShortcutBackend *backend() const { return m_backend.get(); }
 
 private:
-    void regrab(const QString &name);
-    void onReleased(QKeyCombination key);
-
     struct Binding {
         std::function<void()> action;
         std::optional<QKeyCombination> grabbed;
     };
 
+    void regrab(const QString &name);
+    void ungrab(Binding &binding);
+    void onReleased(QKeyCombination key);
+
     DefaultsStore *m_store;
     std::unique_ptr<ShortcutBackend> m_backend;
     QHash<QString, Binding> m_bindings;
     bool m_reportedUnavailable = false;
+    int m_suspensions = 0;
 };

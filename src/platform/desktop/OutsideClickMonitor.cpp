@@ -48,11 +48,14 @@ bool OutsideClickMonitor::eventFilter(QObject *watched, QEvent *event) {
     }
     if (event->type() != QEvent::MouseButtonPress)
         return false;
-    // Each press reaches the window first, then the widget: count it at the popup widget only.
+    // Each press reaches the window first, then the widget: count it at the top-level widget
+    // only. A press outside the window's own area reaches it only while it holds the pointer.
     const auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || widget->windowType() != Qt::Popup)
+    if (!widget || !widget->isWindow())
         return false;
     const auto *press = static_cast<QMouseEvent *>(event);
+    if (widget->rect().contains(press->position().toPoint()))
+        return false;
     const QPoint global = press->globalPosition().toPoint();
     if (insideOwnWindow(global))
         return false;

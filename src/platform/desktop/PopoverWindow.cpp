@@ -8,26 +8,51 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
 constexpr int gap = 4;
 constexpr int frameWidth = 1;
 
-Qt::WindowFlags flagsFor(PopoverWindow::Behavior behavior) {
-    if (behavior == PopoverWindow::Behavior::Transient)
-        return Qt::Popup | Qt::FramelessWindowHint;
-    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+// Takes the pointer for the window when no other program holds it. Qt reports its own pointer grab
+// as taken even when another program holds the pointer; the X server's answer to a plain grab
+// says. Qt's grab then takes it over (both are ours).
+bool takePointer(const QWindow *window) {
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t *connection = x11->connection();
+    const auto mask = quint16(XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                              XCB_EVENT_MASK_POINTER_MOTION);
+    xcb_grab_pointer_reply_t *reply = xcb_grab_pointer_reply(
+        connection,
+        xcb_grab_pointer(connection, 0, xcb_window_t(window->winId()), mask, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool taken = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    return taken;
 }
 
 } // namespace
 
 PopoverWindow::PopoverWindow(QWidget *parent)
-    : QWidget(parent, flagsFor(Behavior::ApplicationDefined)) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Quillmore"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(frameWidth, frameWidth, frameWidth, frameWidth);
     setFixedSize(m_contentSize);
+    m_grabRetry.setInterval(grabRetryInterval);
+    connect(&m_grabRetry, &QTimer::timeout, this, &PopoverWindow::retryGrab);
+    // The program's own menus take the grab while open and let it go when they close.
+    qApp->installEventFilter(this);
 }
 
 PopoverWindow::~PopoverWindow() = default;
@@ -35,13 +60,6 @@ PopoverWindow::~PopoverWindow() = default;
 void PopoverWindow::setContentSize(const QSize &size) {
     m_contentSize = size;
     setFixedSize(size);
-}
-
-void PopoverWindow::setBehavior(Behavior behavior) {
-    if (m_behavior == behavior)
-        return;
-    m_behavior = behavior;
-    setWindowFlags(flagsFor(behavior));
 }
 
 void PopoverWindow::setContent(QWidget *content) {
@@ -69,22 +87,128 @@ QRect PopoverWindow::placement(const QRect &bounds, const QSize &size, const QRe
     return {QPoint(x, y), size};
 }
 
+QRect PopoverWindow::placementNearPointer(const QPoint &pointer, const QSize &size,
+                                          const QRect &screen, const QRect &available) {
+    struct Side {
+        int distance;
+        bool panel;
+    };
+    // The screen's sides, each with the pointer's distance and whether a panel keeps space there.
+    const Side top{pointer.y() - screen.top(), available.top() > screen.top()};
+    const Side bottom{screen.bottom() - pointer.y(), available.bottom() < screen.bottom()};
+    const Side left{pointer.x() - screen.left(), available.left() > screen.left()};
+    const Side right{screen.right() - pointer.x(), available.right() < screen.right()};
+    // The pointer is on a panel's menu: the nearest side that holds a panel, else the nearest.
+    const bool anyPanel = top.panel || bottom.panel || left.panel || right.panel;
+    const auto distance = [anyPanel](const Side &side) {
+        return anyPanel && !side.panel ? std::numeric_limits<int>::max() : side.distance;
+    };
+    const int nearest =
+        std::min({distance(top), distance(bottom), distance(left), distance(right)});
+    const int toBottom = distance(bottom);
+    const int toLeft = distance(left);
+    const int toRight = distance(right);
+    int x = pointer.x() - size.width() / 2;
+    int y = pointer.y() + gap;
+    if (nearest == toBottom) {
+        y = pointer.y() - gap - size.height();
+    } else if (nearest == toLeft || nearest == toRight) {
+        y = pointer.y() - size.height() / 2;
+        x = nearest == toLeft ? pointer.x() + gap : pointer.x() - gap - size.width();
+    }
+    x = std::clamp(x, available.left(),
+                   std::max(available.left(), available.right() + 1 - size.width()));
+    y = std::clamp(y, available.top(),
+                   std::max(available.top(), available.bottom() + 1 - size.height()));
+    return {QPoint(x, y), size};
+}
+
 void PopoverWindow::show(const QRect &bounds, Edge preferredEdge) {
     const QScreen *screen = QGuiApplication::screenAt(bounds.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    move(placement(bounds, size(), available, preferredEdge).topLeft());
+    showAt(placement(bounds, size(), available, preferredEdge).topLeft());
+    Q_EMIT anchored(bounds);
+}
+
+void PopoverWindow::showNearPointer(const QPoint &pointer) {
+    const QScreen *screen = QGuiApplication::screenAt(pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+    const QRect available = screen ? screen->availableGeometry() : geometry;
+    showAt(placementNearPointer(pointer, size(), geometry, available).topLeft());
+    Q_EMIT anchored(QRect(pointer, QSize(1, 1)));
+}
+
+void PopoverWindow::showAt(const QPoint &topLeft) {
+    move(topLeft);
     if (!isVisible())
         QWidget::show();
     raise();
     activateWindow();
-    Q_EMIT anchored(bounds);
+    holdInput();
 }
 
 void PopoverWindow::performClose() {
     if (isVisible())
         hide();
+}
+
+void PopoverWindow::holdInput() {
+    // Grabs are an X11 matter; elsewhere the popup closes when the program loses the focus.
+    if (m_behavior != Behavior::Transient || !isVisible() ||
+        !qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        return;
+    m_grabRetrying.start();
+    retryGrab();
+    if (!m_holdsInput)
+        m_grabRetry.start();
+}
+
+void PopoverWindow::retryGrab() {
+    QWindow *window = windowHandle();
+    if (!window || !isVisible()) {
+        m_grabRetry.stop();
+        return;
+    }
+    // Both are asked for each time: a grab we hold already is simply taken again.
+    const bool pointer = takePointer(window) && window->setMouseGrabEnabled(true);
+    const bool keyboard = window->setKeyboardGrabEnabled(true);
+    m_holdsInput = pointer && keyboard;
+    // Held, or long enough: the next time the pointer enters the popup asks again.
+    if (m_holdsInput || m_grabRetrying.elapsed() >= grabRetryPeriod)
+        m_grabRetry.stop();
+}
+
+void PopoverWindow::releaseInput() {
+    m_grabRetry.stop();
+    if (!m_holdsInput)
+        return;
+    m_holdsInput = false;
+    if (QWindow *window = windowHandle()) {
+        window->setMouseGrabEnabled(false);
+        window->setKeyboardGrabEnabled(false);
+    }
+}
+
+bool PopoverWindow::eventFilter(QObject *watched, QEvent *event) {
+    // A menu of ours closing ends its grab, and with it ours: take it again once it is gone.
+    if (event->type() == QEvent::Hide && isVisible() && m_behavior == Behavior::Transient) {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget != this && widget->windowType() == Qt::Popup) {
+            m_holdsInput = false;
+            QTimer::singleShot(0, this, &PopoverWindow::holdInput);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PopoverWindow::enterEvent(QEnterEvent *event) {
+    QWidget::enterEvent(event);
+    if (!m_holdsInput && !m_grabRetry.isActive())
+        holdInput();
 }
 
 void PopoverWindow::changeEvent(QEvent *event) {
@@ -101,6 +225,7 @@ void PopoverWindow::changeEvent(QEvent *event) {
 }
 
 void PopoverWindow::hideEvent(QHideEvent *event) {
+    releaseInput();
     QWidget::hideEvent(event);
     Q_EMIT closed();
 }
@@ -114,7 +239,7 @@ void PopoverWindow::paintEvent(QPaintEvent *) {
 
 void PopoverWindow::mousePressEvent(QMouseEvent *event) {
     // Held pointer: a press outside the popup lands here, wherever on the screen it was.
-    if (windowType() == Qt::Popup && !rect().contains(event->position().toPoint())) {
+    if (m_behavior == Behavior::Transient && !rect().contains(event->position().toPoint())) {
         event->accept();
         performClose();
         return;

@@ -84,8 +84,10 @@ ShortcutRecorder::ShortcutRecorder(GlobalShortcuts *shortcuts, QString name, QWi
 }
 
 ShortcutRecorder::~ShortcutRecorder() {
-    if (m_recording)
-        releaseKeyboard();
+    if (!m_recording)
+        return;
+    releaseKeyboard();
+    m_shortcuts->resume();
 }
 
 QString ShortcutRecorder::displayText(const CarbonKeys::Combination &combination) {
@@ -109,6 +111,7 @@ void ShortcutRecorder::startRecording() {
     if (m_recording || !m_shortcuts)
         return;
     m_recording = true;
+    m_shortcuts->suspend();
     showMessage(QString());
     m_button->setFocus(Qt::MouseFocusReason);
     // Every key reaches the recorder, the combinations grabbed for the session included.
@@ -126,6 +129,7 @@ void ShortcutRecorder::stopRecording() {
         return;
     m_recording = false;
     releaseKeyboard();
+    m_shortcuts->resume();
     redraw();
     Q_EMIT recordingChanged(false);
 }
@@ -136,6 +140,15 @@ void ShortcutRecorder::clear() {
     if (m_shortcuts)
         m_shortcuts->setShortcut(m_name, std::nullopt);
     redraw();
+}
+
+bool ShortcutRecorder::event(QEvent *event) {
+    // Every key is the recording's, also one that is a shortcut of the window (Escape).
+    if (event->type() == QEvent::ShortcutOverride && m_recording) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void ShortcutRecorder::keyPressEvent(QKeyEvent *event) {

@@ -16,6 +16,7 @@ class QToolButton;
 // with at least one modifier (or a function key alone) is stored through the shortcut service,
 // which grabs it at once; Escape cancels; the clear button removes it. A combination the desktop
 // refuses, or a key the stored form has no code for, is not kept and the recorder says why.
+// While it records, the program's own global shortcuts and the window's keys stand aside.
 class ShortcutRecorder final : public QWidget {
     Q_OBJECT
 
@@ -44,6 +45,7 @@ Q_SIGNALS:
     void recordingChanged(bool recording);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

@@ -1,8 +1,5 @@
 #include "platform/desktop/StatusItem.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 StatusItem::StatusItem(QObject *parent)
     : QObject(parent) {}
 
@@ -30,14 +27,4 @@ void StatusItem::click(const QRect &bounds) {
         m_bounds = bounds;
     if (m_action)
         m_action();
-}
-
-QRect StatusItem::buttonBounds() const {
-    if (m_bounds)
-        return *m_bounds;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return {0, 0, 1, 1};
-    const QRect available = screen->availableGeometry();
-    return {available.right(), available.top(), 1, 1};
 }

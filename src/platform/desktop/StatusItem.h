@@ -43,8 +43,8 @@ public:
     void click(const QRect &bounds);
 
     // The button's bounds on the screen, which the popup anchors to: where the panel last
-    // reported a click, else the top right corner of the primary screen's available area.
-    QRect buttonBounds() const;
+    // reported a click; none while it never did.
+    std::optional<QRect> buttonBounds() const { return m_bounds; }
 
 protected:
     // Shows the state; called after each change.

@@ -144,8 +144,8 @@ QString SystemStatusItem::writeIconFile() const {
 void SystemStatusItem::update() {
     if (m_item->label() != title()) {
         m_item->setLabel(title());
-        // A tool tip's description may hold markup for the panel: the title is text.
-        m_item->setToolTipDescription(title().toHtmlEscaped());
+        // A tool tip may be read as markup by the panel: the title is text.
+        m_item->setToolTipTitle(title().toHtmlEscaped());
     }
     if (m_tray)
         m_tray->setToolTip(PlainText::toolTip(title()));

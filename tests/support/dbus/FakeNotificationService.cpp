@@ -31,10 +31,9 @@ uint FakeNotificationService::Notify(const QString &app_name, uint replaces_id,
                                      const QString &body, const QStringList &actions,
                                      const QVariantMap &hints, int expire_timeout) {
     Q_UNUSED(replaces_id)
-    Q_UNUSED(app_icon)
     Q_UNUSED(actions)
     Q_UNUSED(expire_timeout)
-    m_notifications.append({app_name, summary, body, hints});
+    m_notifications.append({app_name, summary, body, hints, app_icon});
     Q_EMIT notified();
     return uint(m_notifications.size());
 }

@@ -19,6 +19,7 @@ public:
         QString summary;
         QString body;
         QVariantMap hints;
+        QString appIcon;
     };
 
     explicit FakeNotificationService(QObject *parent = nullptr);

@@ -1,0 +1,181 @@
+// What a screen reader reads of the popup: the program under at-spi2-core's accessibility bus,
+// read from outside through libatspi (python3-gi's Atspi), as Orca reads it.
+#include "FakeAppServices.h"
+#include "FakeCatalogue.h"
+#include "FakeMarketData.h"
+#include "OfflineServices.h"
+#include "RecordIds.h"
+#include "TestEnvironment.h"
+#include "app/AppDelegate.h"
+#include "market/MarketLists.h"
+#include "platform/desktop/PopoverWindow.h"
+#include "settings/SettingsKeys.h"
+#include "views/CoinDetailWindow.h"
+#include "views/PopoverView.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+// The lines of the program's accessible tree, as the reader prints them: "role | name |
+// description", indented by depth. Read while the event loop runs: the program answers the
+// reader's questions from it.
+QStringList accessibleTree() {
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start(QStringLiteral(QUILLMORE_ATSPI_TREE),
+                 {QString::number(QCoreApplication::applicationPid())});
+    if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 60000))
+        return {};
+    QStringList lines;
+    for (const QByteArray &line : reader.readAllStandardOutput().split('\n'))
+        lines.append(QString::fromUtf8(line).trimmed());
+    return lines;
+}
+
+bool hasLine(const QStringList &tree, const QString &line) {
+    return tree.contains(line);
+}
+
+QStringList linesStartingWith(const QStringList &tree, const QString &start) {
+    QStringList found;
+    for (const QString &line : tree) {
+        if (line.startsWith(start))
+            found.append(line);
+    }
+    return found;
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+    QProcess m_busLauncher;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<FakeMarketService> m_market;
+    std::unique_ptr<DataCenter> m_dataCenter;
+    std::unique_ptr<AppDelegate> m_delegate;
+    FakeAppServices m_fakes;
+
+    PopoverView *view() const {
+        return m_delegate->popover()->content()->findChild<PopoverView *>();
+    }
+
+    QString failure(const QStringList &tree) const {
+        return QStringLiteral("read:\n") + tree.join(QLatin1Char('\n'));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        pointServicesAtNothing();
+        TestEnvironment::isolateSettings();
+        // The accessibility bus of this session, as a desktop session starts it.
+        m_busLauncher.setProgram(QStringLiteral("/usr/libexec/at-spi-bus-launcher"));
+        m_busLauncher.setArguments({QStringLiteral("--launch-immediately")});
+        m_busLauncher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_busLauncher.start();
+        QVERIFY2(m_busLauncher.waitForStarted(), "needs at-spi2-core");
+        QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                                     QStringLiteral("org.a11y.Bus")),
+                                 20000);
+
+        m_market = std::make_unique<FakeMarketService>();
+        QVERIFY(m_market->start());
+        serveDefaultFavorites(*m_market);
+        serveCatalogue(*m_market);
+        TestEnvironment::resetStandardStore();
+        m_dataCenter = std::make_unique<DataCenter>(m_market->dataCenterServices(&m_network));
+        m_delegate = std::make_unique<AppDelegate>(m_fakes.make(m_dataCenter.get()));
+        m_delegate->applicationDidFinishLaunching();
+        QTRY_COMPARE(m_dataCenter->favoriteCoins().size(), 8);
+        m_delegate->togglePopover();
+        QVERIFY(m_delegate->popover()->isShown());
+        QVERIFY(QTest::qWaitForWindowExposed(m_delegate->popover()));
+    }
+
+    void cleanupTestCase() {
+        m_delegate.reset();
+        m_dataCenter.reset();
+        m_market.reset();
+        m_busLauncher.terminate();
+        m_busLauncher.waitForFinished();
+    }
+
+    // The open popup is in the program's tree: its title, a row per favourite that says the
+    // coin, its price and its change, and the two header buttons.
+    void thePopupIsRead() {
+        const QStringList tree = accessibleTree();
+        QVERIFY2(hasLine(tree, QStringLiteral("label | Quillmore |")), qPrintable(failure(tree)));
+        const QStringList rows = linesStartingWith(tree, QStringLiteral("list item | "));
+        QCOMPARE(rows.size(), 8);
+        QVERIFY2(rows.contains(QStringLiteral("list item | BTC Bitcoin $64,000.50 up 2.35% |")),
+                 qPrintable(failure(tree)));
+        QVERIFY2(rows.contains(QStringLiteral("list item | ETH Ethereum $3,200.25 down 0.40% |")),
+                 qPrintable(failure(tree)));
+        QVERIFY2(hasLine(tree, QStringLiteral("push button | Search |")),
+                 qPrintable(failure(tree)));
+        QVERIFY2(hasLine(tree, QStringLiteral("push button | Menu |")), qPrintable(failure(tree)));
+    }
+
+    // In the search mode: the field, the back button, and each result with its "Add" while the
+    // coin is no favourite.
+    void theSearchIsRead() {
+        PopoverView *popover = view();
+        QVERIFY(popover);
+        popover->toggleSearch();
+        QTRY_VERIFY(popover->searchBar()->hasFocus());
+        QTest::keyClicks(popover->searchBar(), QStringLiteral("e"));
+        QTRY_VERIFY_WITH_TIMEOUT(popover->searchResultsView()->model()->rowCount() >= 2, 20000);
+
+        const QStringList tree = accessibleTree();
+        QVERIFY2(hasLine(tree, QStringLiteral("push button | Back |")), qPrintable(failure(tree)));
+        QVERIFY2(!linesStartingWith(tree, QStringLiteral("text | Search |")).isEmpty(),
+                 qPrintable(failure(tree)));
+        QVERIFY2(hasLine(tree, QStringLiteral("push button | Clear |")), qPrintable(failure(tree)));
+        const QStringList rows = linesStartingWith(tree, QStringLiteral("list item | "));
+        QVERIFY2(rows.contains(QStringLiteral("list item | USDT Tether | Add")),
+                 qPrintable(failure(tree)));
+        // A favourite has no button.
+        QVERIFY2(rows.contains(QStringLiteral("list item | ETH Ethereum |")),
+                 qPrintable(failure(tree)));
+        popover->toggleSearch();
+    }
+
+    // The coin-detail window: each figure with its title, the buttons by where they lead, the
+    // description by its text.
+    void theCoinDetailIsRead() {
+        const QList<CoinPtr> coins = m_dataCenter->favoriteCoins();
+        const auto bitcoin = std::find_if(coins.begin(), coins.end(), [](const CoinPtr &coin) {
+            return coin && coin->id == QStringLiteral("bitcoin");
+        });
+        QVERIFY(bitcoin != coins.end());
+        CoinDetailWindow *window = m_delegate->coinDetailWindow();
+        window->showAboutToken(*bitcoin);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->aboutView()->isLoading(), 20000);
+
+        const QStringList tree = accessibleTree();
+        window->window()->hide();
+        for (const char *figure :
+             {"Market Rank: #1", "Hashing Algorithm: SHA-256", "Total Volume: $35,123,456,789"}) {
+            QVERIFY2(hasLine(tree, QStringLiteral("filler | %1 |").arg(QLatin1String(figure))),
+                     qPrintable(failure(tree)));
+        }
+        QVERIFY2(hasLine(tree, QStringLiteral("push button | homepage | https://bitcoin.org")),
+                 qPrintable(failure(tree)));
+        QVERIFY2(
+            !linesStartingWith(tree, QStringLiteral("text | Bitcoin is the first decentralized "
+                                                    "digital currency."))
+                 .isEmpty(),
+            qPrintable(failure(tree)));
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

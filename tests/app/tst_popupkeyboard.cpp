@@ -1,0 +1,227 @@
+// The popup from the keyboard alone: opened by the shortcut, the header's buttons, the search
+// results and the Escape key, on the fake market service.
+#include "FakeAppServices.h"
+#include "FakeCatalogue.h"
+#include "FakeMarketData.h"
+#include "OfflineServices.h"
+#include "TestEnvironment.h"
+#include "app/AppDelegate.h"
+#include "market/MarketLists.h"
+#include "platform/DefaultsStore.h"
+#include "platform/desktop/PopoverWindow.h"
+#include "settings/SettingsKeys.h"
+#include "views/FavoritesListView.h"
+#include "views/PopoverView.h"
+
+#include <QApplication>
+#include <QListView>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QKeyCombination ctrlAltK(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K);
+
+} // namespace
+
+class TestPopupKeyboard : public QObject {
+    Q_OBJECT
+
+    QNetworkAccessManager m_network;
+    std::unique_ptr<FakeMarketService> m_market;
+    std::unique_ptr<DataCenter> m_dataCenter;
+    std::unique_ptr<AppDelegate> m_delegate;
+    FakeAppServices m_fakes;
+
+    PopoverWindow *popover() const { return m_delegate->popover(); }
+    PopoverView *view() const { return popover()->findChild<PopoverView *>(); }
+
+    void open() {
+        m_delegate->togglePopover();
+        QVERIFY(popover()->isShown());
+        QApplication::setActiveWindow(popover());
+        QTRY_VERIFY(popover()->isActiveWindow());
+    }
+
+    // The search mode with "e" typed and its results listed.
+    void search() {
+        if (coinList().isEmpty())
+            m_dataCenter->fetchSearchList();
+        QTRY_VERIFY(!coinList().isEmpty());
+        view()->toggleSearch();
+        QVERIFY(view()->showSearch());
+        QTest::keyClicks(view()->searchBar(), QStringLiteral("e"));
+        QTRY_VERIFY_WITH_TIMEOUT(view()->searchResultsView()->model()->rowCount() >= 2, 20000);
+    }
+
+    // Makes the result of a coin the current one, with the focus in the list.
+    void makeCurrent(const QString &name) {
+        QListView *list = view()->searchResultsView();
+        list->setFocus(Qt::TabFocusReason);
+        const QAbstractItemModel *model = list->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString().contains(name))
+                list->setCurrentIndex(model->index(row, 0));
+        }
+        QVERIFY(list->currentIndex().data().toString().contains(name));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        pointServicesAtNothing();
+        TestEnvironment::isolateSettings();
+    }
+
+    void init() {
+        TestEnvironment::resetStandardStore();
+        coinList().clear();
+        m_market = std::make_unique<FakeMarketService>();
+        QVERIFY(m_market->start());
+        serveDefaultFavorites(*m_market);
+        serveCatalogue(*m_market);
+        DefaultsStore::standard()->setValue(
+            QStringLiteral("shortcut_togglePopover"),
+            QStringLiteral(R"({"carbonKeyCode":40,"carbonModifiers":6144})"));
+        DataCenter::Services services = m_market->dataCenterServices(&m_network);
+        services.pollOnTimer = false;
+        m_dataCenter = std::make_unique<DataCenter>(services);
+        m_delegate = std::make_unique<AppDelegate>(m_fakes.make(m_dataCenter.get()));
+        m_delegate->applicationDidFinishLaunching();
+        QTRY_COMPARE(m_dataCenter->favoriteCoins().size(), 8);
+    }
+
+    void cleanup() {
+        m_delegate.reset();
+        m_dataCenter.reset();
+        m_market.reset();
+    }
+
+    // Opened by the shortcut, the keys go to the favourites at once, the first row current.
+    void theShortcutOpensWithTheFavoritesFocused() {
+        m_fakes.keys->release(ctrlAltK);
+        QVERIFY(popover()->isShown());
+        QCOMPARE(popover()->focusWidget(), view()->favoritesView());
+        QCOMPARE(view()->favoritesView()->currentIndex().row(), 0);
+    }
+
+    // Enter presses the "+", the back arrow and the menu button as Space does.
+    void enterPressesTheHeaderButtons_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Return") << Qt::Key_Return;
+        QTest::newRow("keypad Enter") << Qt::Key_Enter;
+    }
+
+    void enterPressesTheHeaderButtons() {
+        QFETCH(Qt::Key, key);
+        open();
+        QToolButton *toggle = view()->searchButton();
+        toggle->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(toggle, key);
+        QVERIFY(view()->showSearch());
+        toggle->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(toggle, key);
+        QVERIFY(!view()->showSearch());
+
+        // The menu opens (and runs its own loop until closed).
+        QToolButton *more = view()->moreButton();
+        bool menuShown = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(QApplication::activePopupWidget());
+            menuShown = true;
+            QApplication::activePopupWidget()->close();
+        });
+        more->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(more, key);
+        QVERIFY(menuShown);
+        QVERIFY(popover()->isShown());
+    }
+
+    // Enter or Space on a result that is no favourite adds it, as its "Add" button does.
+    void keysAddTheCurrentResult_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Return") << Qt::Key_Return;
+        QTest::newRow("keypad Enter") << Qt::Key_Enter;
+        QTest::newRow("Space") << Qt::Key_Space;
+    }
+
+    void keysAddTheCurrentResult() {
+        QFETCH(Qt::Key, key);
+        open();
+        search();
+        makeCurrent(QStringLiteral("Tether"));
+        QListView *list = view()->searchResultsView();
+        QTest::keyClick(list, key);
+        QVERIFY(SettingsKeys::favoriteCoins().value().contains(QStringLiteral("tether")));
+        QCOMPARE(m_fakes.usage->events.count(QStringLiteral("Add Token")), 1);
+        // Again on the same (now a favourite): nothing more.
+        QTest::keyClick(list, key);
+        QCOMPARE(m_fakes.usage->events.count(QStringLiteral("Add Token")), 1);
+        QVERIFY(popover()->isShown());
+        QVERIFY(view()->showSearch());
+    }
+
+    // The keyboard's current result is drawn in the highlight colour.
+    void theCurrentResultIsHighlighted() {
+        open();
+        search();
+        makeCurrent(QStringLiteral("Tether"));
+        QListView *list = view()->searchResultsView();
+        const QRect current = list->visualRect(list->currentIndex());
+        const QRect other =
+            list->visualRect(list->model()->index(list->currentIndex().row() == 0 ? 1 : 0, 0));
+        const QImage image = list->viewport()->grab().toImage();
+        const QColor highlight = list->palette().color(QPalette::Highlight);
+        // The share of a row's pixels in the highlight colour.
+        const auto highlighted = [&](const QRect &row) {
+            int count = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                for (int x = row.left(); x <= row.right(); ++x)
+                    count += image.pixelColor(x, y) == highlight ? 1 : 0;
+            }
+            return double(count) / (row.width() * row.height());
+        };
+        QVERIFY2(highlighted(current) > 0.4, qPrintable(QString::number(highlighted(current))));
+        QCOMPARE(highlighted(other), 0.0);
+    }
+
+    // While searching, Escape leaves the search wherever the focus is in the popup; the next one
+    // closes the popup.
+    void escapeLeavesTheSearchThenCloses_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("search field") << QStringLiteral("field");
+        QTest::newRow("results list") << QStringLiteral("list");
+        QTest::newRow("after adding a result") << QStringLiteral("added");
+        QTest::newRow("back arrow") << QStringLiteral("back");
+    }
+
+    void escapeLeavesTheSearchThenCloses() {
+        QFETCH(QString, focus);
+        open();
+        search();
+        QWidget *focused = view()->searchBar();
+        if (focus == QStringLiteral("list") || focus == QStringLiteral("added")) {
+            makeCurrent(QStringLiteral("Tether"));
+            focused = view()->searchResultsView();
+            if (focus == QStringLiteral("added"))
+                QTest::keyClick(focused, Qt::Key_Return);
+        } else if (focus == QStringLiteral("back")) {
+            focused = view()->searchButton();
+        }
+        focused->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QVERIFY(popover()->isShown());
+        QVERIFY(!view()->showSearch());
+        QCOMPARE(m_dataCenter->search_text(), QString());
+
+        QWidget *now = popover()->focusWidget();
+        QVERIFY(now);
+        QTest::keyClick(now, Qt::Key_Escape);
+        QVERIFY(!popover()->isShown());
+    }
+};
+
+QTEST_MAIN(TestPopupKeyboard)
+#include "tst_popupkeyboard.moc"
