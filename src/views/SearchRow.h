@@ -23,9 +23,9 @@ class SearchRow final : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
+    // A row's result and whether its coin is a favourite come from the list's model (the roles
+    // of SearchResultsModel).
     struct Context {
-        // The result shown in a row of the list.
-        std::function<SearchWrapper(const QModelIndex &index)> wrapperAt;
         // Records a usage event.
         std::function<void(const QString &name)> trackEvent;
         // The image at an address fitted into a size and clipped to a circle; a null pixmap while
@@ -39,8 +39,6 @@ public:
                                 std::function<void(const QString &name)> trackEvent,
                                 ImageLoader *images);
 
-    // The favourites are read from "favorite_coins"; a change repaints the list that uses this
-    // delegate (its parent).
     SearchRow(DataCenter *dataCenter, Context context, QObject *parent = nullptr);
     ~SearchRow() override;
 
@@ -62,11 +60,11 @@ protected:
                      const QModelIndex &index) override;
 
 private:
+    static CoinSearchModelPtr coinAt(const QModelIndex &index);
     QString addText() const;
     void repaintList() const;
 
     DataCenter *m_dataCenter;
     Context m_context;
-    Cancellable m_favorites;
     QPersistentModelIndex m_pressed;
 };

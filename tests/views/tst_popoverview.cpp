@@ -622,6 +622,29 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
     }
 
+    // Whether a result is a favourite comes with its row, and a change of the favourites changes
+    // the rows that became or stopped being one, at once. Catches a search row that reads the
+    // stored favourites while painting, which no model change announces.
+    void searchResultsSayWhichAreFavourites() {
+        SettingsKeys::favoriteCoins().setValue({QStringLiteral("coin1")});
+        const Published<QList<SearchWrapper>> published(
+            {searchResult("coin0"), searchResult("coin1"), searchResult("coin2")});
+        SearchResultsModel model(published);
+        QAbstractItemModelTester tester(&model);
+        const auto favourites = [&model] {
+            QList<bool> flags;
+            for (int row = 0; row < model.rowCount(); ++row)
+                flags.append(model.index(row).data(SearchResultsModel::IsFavoriteRole).toBool());
+            return flags;
+        };
+        QCOMPARE(favourites(), (QList<bool>{false, true, false}));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        SettingsKeys::favoriteCoins().setValue({QStringLiteral("coin1"), QStringLiteral("coin2")});
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 2);
+        QCOMPARE(favourites(), (QList<bool>{false, true, true}));
+    }
+
     void rowsShowTheirLogos() {
         // Each coin's logo: a red square for the first, a blue one for the second.
         QJsonArray coins;
