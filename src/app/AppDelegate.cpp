@@ -23,8 +23,6 @@
 #include "views/CoinDetailWindow.h"
 #include "views/PopoverView.h"
 #include "views/PopupMetrics.h"
-#include "views/SearchBar.h"
-#include "views/SearchRow.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -130,12 +128,8 @@ void AppDelegate::setupPopover() {
         new PopoverViewController(m_services.dataCenter, m_services.priceSources.get(),
                                   m_services.tickerSettings, std::move(context));
     m_popover->setContent(controller);
-    // The search mode's own parts.
-    SearchBar::installIn(controller->rootView(), m_services.dataCenter);
-    SearchRow::installIn(
-        controller->rootView(), m_services.dataCenter,
-        [this](const QString &event) { m_services.usageReporting->trackEvent(event); },
-        m_services.images.get());
+    connect(controller->rootView(), &PopoverView::usageEvent, this,
+            [this](const QString &event) { m_services.usageReporting->trackEvent(event); });
 
     // The monitor is a member: it goes before this object does.
     m_eventMonitor = std::make_unique<EventMonitor>(

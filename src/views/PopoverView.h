@@ -21,14 +21,13 @@ class ImageLoader;
 class NotificationView;
 class PriceSources;
 class RefreshCoalescer;
-class QAbstractItemDelegate;
 class QLabel;
-class QLineEdit;
 class QListView;
 class QMenu;
 class QPropertyAnimation;
 class QStackedWidget;
 class QToolButton;
+class SearchBar;
 class SearchResultsModel;
 class TickerSettings;
 class UrlOpener;
@@ -98,11 +97,6 @@ public:
     static QString offlineMessage();
     static QString searchPlaceholder(qsizetype catalogueSize);
 
-    // Places for the search mode's own widgets: the search bar (replacing the plain field) and
-    // the search rows' delegate. The popup takes ownership.
-    void setSearchBar(QWidget *bar);
-    void setSearchRowDelegate(QAbstractItemDelegate *delegate);
-
     // The parts, for tests and accessibility.
     NotificationView *banner() const { return m_banner; }
     bool isBannerShown() const { return m_bannerShown; }
@@ -112,8 +106,11 @@ public:
     SearchResultsModel *searchResultsModel() const { return m_searchResults; }
     QToolButton *searchButton() const { return m_searchButton; }
     QToolButton *moreButton() const { return m_moreButton; }
-    QLineEdit *searchField() const { return m_searchField; }
-    QWidget *searchBar() const { return m_searchBar; }
+    SearchBar *searchBar() const { return m_searchBar; }
+
+Q_SIGNALS:
+    // A usage event to record: each press of a search result's "Add".
+    void usageEvent(const QString &name);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -146,9 +143,8 @@ private:
     QToolButton *m_moreButton = nullptr;
     QMenu *m_moreMenu = nullptr;
     QPointer<QMenu> m_recommendMenu;
-    QLineEdit *m_searchField = nullptr;
     QWidget *m_searchSlot = nullptr;
-    QWidget *m_searchBar = nullptr;
+    SearchBar *m_searchBar = nullptr;
     NotificationView *m_banner = nullptr;
     QStackedWidget *m_lists = nullptr;
     FavoritesListView *m_favoritesView = nullptr;
@@ -158,6 +154,5 @@ private:
     QPointer<QPropertyAnimation> m_bannerAnimation;
     RefreshCoalescer *m_headerRefresh = nullptr;
     Cancellable m_network;
-    Cancellable m_searchText;
     Cancellable m_sparklineSetting;
 };

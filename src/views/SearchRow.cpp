@@ -1,9 +1,7 @@
 #include "views/SearchRow.h"
 
 #include "market/DataCenter.h"
-#include "platform/desktop/ImageLoader.h"
 #include "views/CoinRow.h"
-#include "views/PopoverView.h"
 #include "views/PopupMetrics.h"
 #include "views/SearchResultsModel.h"
 
@@ -199,22 +197,4 @@ void SearchRow::addToken(const CoinSearchModelPtr &coin) const {
     // Each press is counted, also one that adds nothing.
     if (m_context.trackEvent)
         m_context.trackEvent(QStringLiteral("Add Token"));
-}
-
-SearchRow *SearchRow::installIn(PopoverView *popover, DataCenter *dataCenter,
-                                std::function<void(const QString &name)> trackEvent,
-                                ImageLoader *images) {
-    Context context;
-    context.trackEvent = std::move(trackEvent);
-    if (images) {
-        context.image = [images](const QUrl &url, const QSize &size) {
-            return images->circleImage(url, size, qApp->devicePixelRatio());
-        };
-        QWidget *viewport = popover->searchResultsView()->viewport();
-        connect(images, &ImageLoader::finished, viewport, [viewport] { viewport->update(); });
-    }
-    auto *row = new SearchRow(dataCenter, std::move(context));
-    popover->setSearchRowDelegate(row);
-    popover->searchResultsView()->installEventFilter(row);
-    return row;
 }

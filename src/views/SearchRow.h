@@ -11,8 +11,6 @@
 #include <functional>
 
 class DataCenter;
-class ImageLoader;
-class PopoverView;
 
 // Paints one search result in the popup's results list: the thumbnail in a rounded outline, the
 // name over the symbol, an "Add" button while the coin is no favourite, and a divider under the
@@ -33,12 +31,6 @@ public:
         std::function<QPixmap(const QUrl &url, const QSize &size)> image;
     };
 
-    // Paints the popup's search results with a new search row; logos come from the image loader
-    // (optional) and each new one repaints the list.
-    static SearchRow *installIn(PopoverView *popover, DataCenter *dataCenter,
-                                std::function<void(const QString &name)> trackEvent,
-                                ImageLoader *images);
-
     SearchRow(DataCenter *dataCenter, Context context, QObject *parent = nullptr);
     ~SearchRow() override;
 
@@ -54,7 +46,7 @@ public:
     void addToken(const CoinSearchModelPtr &coin) const;
 
 protected:
-    // Enter and Space in the list (installed on it by installIn).
+    // Enter and Space in the list (installed on it as an event filter).
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;

@@ -19,6 +19,7 @@
 #include "views/FavoritesModel.h"
 #include "views/NotificationView.h"
 #include "views/PopoverView.h"
+#include "views/SearchBar.h"
 #include "views/SearchResultsModel.h"
 
 #include <QAbstractItemModelTester>
@@ -721,9 +722,9 @@ private Q_SLOTS:
         QVERIFY(view.showSearch());
         QVERIFY(view.searchBar()->isVisible());
         QVERIFY(!view.moreButton()->isVisible());
-        QCOMPARE(view.searchField()->placeholderText(),
+        QCOMPARE(view.searchBar()->placeholderText(),
                  QStringLiteral("Search a ticker from 0 tokens!"));
-        QTest::keyClicks(view.searchField(), QStringLiteral("btc"));
+        QTest::keyClicks(view.searchBar(), QStringLiteral("btc"));
         QCOMPARE(m_center->search_text(), QStringLiteral("btc"));
 
         QTest::mouseClick(view.searchButton(), Qt::LeftButton);
@@ -731,24 +732,19 @@ private Q_SLOTS:
         QCOMPARE(m_center->search_text(), QString());
         QVERIFY(view.moreButton()->isVisible());
         view.toggleSearch();
-        QCOMPARE(view.searchField()->text(), QString());
+        QCOMPARE(view.searchBar()->text(), QString());
     }
 
-    void searchBarPlugsIn() {
+    void searchBarSlidesIn() {
         PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto *bar = new QLineEdit;
-        view.setSearchBar(bar);
-        QCOMPARE(view.searchBar(), bar);
-        QVERIFY(!view.searchField());
+        SearchBar *bar = view.searchBar();
         QVERIFY(!bar->isVisible());
         view.toggleSearch();
         QVERIFY(bar->isVisible());
         // It slides in from the trailing edge and ends at the slot's leading edge.
         QTRY_COMPARE(bar->geometry().left(), 0);
-        // The replaced field no longer follows the search text.
-        m_center->setSearchText(QStringLiteral("eth"));
         view.toggleSearch();
         QVERIFY(!bar->isVisible());
     }
