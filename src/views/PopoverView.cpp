@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -319,23 +320,13 @@ void PopoverView::rebuildMoreMenu() {
         }
     }
     m_moreMenu->addSeparator();
-    m_moreMenu->addAction(tr("Rate the App 🤩"), this, [this] {
-        if (m_context.actions.rateApp)
-            m_context.actions.rateApp();
-    });
+    m_moreMenu->addAction(tr("Rate the App 🤩"), this, &PopoverView::rateRequested);
     m_moreMenu->addAction(tr("Copy the Link"), this, &PopoverView::copyLink);
     m_recommendMenu = m_moreMenu->addMenu(tr("Recommend"));
-    const auto share = [](const std::function<void()> &action) {
-        return [action] {
-            if (action)
-                action();
-        };
-    };
-    m_recommendMenu->addAction(tr("Share via Email"), this, share(m_context.actions.shareViaEmail));
-    m_recommendMenu->addAction(tr("Share on Twitter"), this,
-                               share(m_context.actions.shareOnTwitter));
+    m_recommendMenu->addAction(tr("Share via Email"), this, &PopoverView::shareViaEmailRequested);
+    m_recommendMenu->addAction(tr("Share on Twitter"), this, &PopoverView::shareOnTwitterRequested);
     m_recommendMenu->addAction(tr("Share on Facebook"), this,
-                               share(m_context.actions.shareOnFacebook));
+                               &PopoverView::shareOnFacebookRequested);
     m_moreMenu->addSeparator();
     m_moreMenu->addAction(tr("Quit"), this, &PopoverView::quit);
 }
@@ -346,8 +337,7 @@ QMenu *PopoverView::moreMenu() {
 }
 
 void PopoverView::openPreferences() {
-    if (m_context.actions.openPreferences)
-        m_context.actions.openPreferences();
+    Q_EMIT preferencesRequested();
 }
 
 void PopoverView::openPreferredExchange() {
@@ -359,20 +349,18 @@ void PopoverView::openPreferredExchange() {
 }
 
 void PopoverView::copyLink() {
-    if (m_context.actions.copyShareLink)
-        m_context.actions.copyShareLink();
-    if (m_context.actions.closePopover)
-        m_context.actions.closePopover();
+    Q_EMIT copyLinkRequested();
+    Q_EMIT closeRequested();
 }
 
 void PopoverView::quit() {
-    if (m_context.actions.quit)
-        m_context.actions.quit();
+    if (isSignalConnected(QMetaMethod::fromSignal(&PopoverView::quitRequested)))
+        Q_EMIT quitRequested();
     else
         QCoreApplication::exit(0);
 }
 
-std::unique_ptr<QMenu> PopoverView::contextMenu(const CoinPtr &coin) const {
+std::unique_ptr<QMenu> PopoverView::contextMenu(const CoinPtr &coin) {
     auto menu = std::make_unique<QMenu>();
     if (!coin)
         return menu;
@@ -430,7 +418,7 @@ void PopoverView::openTradingView(const CoinPtr &coin) const {
         m_context.urlOpener->open(*url);
 }
 
-void PopoverView::showAboutToken(const CoinPtr &coin) const {
-    if (coin && m_context.actions.showAboutToken)
-        m_context.actions.showAboutToken(coin);
+void PopoverView::showAboutToken(const CoinPtr &coin) {
+    if (coin)
+        Q_EMIT aboutTokenRequested(coin);
 }

@@ -32,36 +32,20 @@ class SearchResultsModel;
 class TickerSettings;
 class UrlOpener;
 
-// What the popup asks the application to do; the application wires them.
-struct PopoverActions {
-    std::function<void()> openPreferences;
-    std::function<void()> rateApp;
-    std::function<void()> copyShareLink;
-    std::function<void()> shareViaEmail;
-    std::function<void()> shareOnTwitter;
-    std::function<void()> shareOnFacebook;
-    std::function<void()> closePopover;
-    // Ends the program; without one the event loop is left.
-    std::function<void()> quit;
-    // The coin-detail window for a coin.
-    std::function<void(const CoinPtr &coin)> showAboutToken;
-};
-
-// What the popup loads images and opens links through, and its actions.
+// What the popup loads images and opens links through.
 struct PopoverContext {
     ImageLoader *images = nullptr;
     UrlOpener *urlOpener = nullptr;
-    PopoverActions actions;
 };
 
 // The popup's root view: the header (search toggle, title and menu, or the search field), the
 // offline banner while the market-data service cannot be reached, and the favourites list or the
-// search results. Built once and kept for the life of the process.
+// search results. Built once and kept for the life of the process. What it asks of the application
+// goes out as signals.
 class PopoverView final : public QWidget {
     Q_OBJECT
 
 public:
-    using Actions = PopoverActions;
     using Context = PopoverContext;
 
     PopoverView(DataCenter *dataCenter, const PriceSources *prices, TickerSettings *settings,
@@ -79,7 +63,7 @@ public:
     // The more menu, built anew as each opening does.
     QMenu *moreMenu();
     // The context menu of a favourite's row, as a right click on the row shows it.
-    std::unique_ptr<QMenu> contextMenu(const CoinPtr &coin) const;
+    std::unique_ptr<QMenu> contextMenu(const CoinPtr &coin);
 
     void openPreferences();
     void openPreferredExchange();
@@ -89,7 +73,7 @@ public:
     // the stored ids, and stores and logs the ids.
     void move(const QList<int> &fromOffsets, int toOffset);
     void openTradingView(const CoinPtr &coin) const;
-    void showAboutToken(const CoinPtr &coin) const;
+    void showAboutToken(const CoinPtr &coin);
     // The chart page of a coin; nothing without a symbol.
     static std::optional<QUrl> tradingViewLink(const Coin &coin);
 
@@ -109,6 +93,17 @@ public:
     SearchBar *searchBar() const { return m_searchBar; }
 
 Q_SIGNALS:
+    void preferencesRequested();
+    void rateRequested();
+    void copyLinkRequested();
+    void shareViaEmailRequested();
+    void shareOnTwitterRequested();
+    void shareOnFacebookRequested();
+    void closeRequested();
+    // Ends the program; while nothing is connected, quit() leaves the event loop itself.
+    void quitRequested();
+    // The coin-detail window for a coin.
+    void aboutTokenRequested(const CoinPtr &coin);
     // A usage event to record: each press of a search result's "Add".
     void usageEvent(const QString &name);
 

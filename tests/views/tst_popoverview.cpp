@@ -154,21 +154,25 @@ private:
     PopoverView::Context context() {
         PopoverView::Context c;
         c.urlOpener = &m_opener;
-        const auto record = [this](const QString &name) {
-            return [this, name] { m_calls.append(name); };
-        };
-        c.actions.openPreferences = record(QStringLiteral("openPreferences"));
-        c.actions.rateApp = record(QStringLiteral("rateApp"));
-        c.actions.copyShareLink = record(QStringLiteral("copyShareLink"));
-        c.actions.shareViaEmail = record(QStringLiteral("shareViaEmail"));
-        c.actions.shareOnTwitter = record(QStringLiteral("shareOnTwitter"));
-        c.actions.shareOnFacebook = record(QStringLiteral("shareOnFacebook"));
-        c.actions.closePopover = record(QStringLiteral("closePopover"));
-        c.actions.quit = record(QStringLiteral("quit"));
-        c.actions.showAboutToken = [this](const CoinPtr &coin) {
-            m_calls.append(QStringLiteral("about ") + coin->id.value_or(QString()));
-        };
         return c;
+    }
+
+    // Every request of the popup to the application, recorded by name.
+    void recordRequests(PopoverView &view) {
+        const auto record = [this, &view](auto signal, const QString &name) {
+            connect(&view, signal, this, [this, name] { m_calls.append(name); });
+        };
+        record(&PopoverView::preferencesRequested, QStringLiteral("openPreferences"));
+        record(&PopoverView::rateRequested, QStringLiteral("rateApp"));
+        record(&PopoverView::copyLinkRequested, QStringLiteral("copyShareLink"));
+        record(&PopoverView::shareViaEmailRequested, QStringLiteral("shareViaEmail"));
+        record(&PopoverView::shareOnTwitterRequested, QStringLiteral("shareOnTwitter"));
+        record(&PopoverView::shareOnFacebookRequested, QStringLiteral("shareOnFacebook"));
+        record(&PopoverView::closeRequested, QStringLiteral("closePopover"));
+        record(&PopoverView::quitRequested, QStringLiteral("quit"));
+        connect(&view, &PopoverView::aboutTokenRequested, this, [this](const CoinPtr &coin) {
+            m_calls.append(QStringLiteral("about ") + coin->id.value_or(QString()));
+        });
     }
 
     // A data center on the fake service with the favourites' records, and the popup on it.
@@ -182,6 +186,7 @@ private:
         m_settings = std::make_unique<TickerSettings>();
         m_view = std::make_unique<PopoverView>(m_center.get(), &m_sources, m_settings.get(),
                                                c ? std::move(*c) : context());
+        recordRequests(*m_view);
         return *m_view;
     }
 
@@ -760,22 +765,21 @@ private Q_SLOTS:
         DesktopNotifications desktop;
         ShareActions share(&m_opener, &desktop);
         QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
-        PopoverView::Context c = context();
-        c.actions.copyShareLink = [&share] { share.copyShareLink(); };
-        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")}, c);
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        connect(&view, &PopoverView::copyLinkRequested, this, [&share] { share.copyShareLink(); });
         actionNamed(*view.moreMenu(), QStringLiteral("Copy the Link"))->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("https://quillmore.example/"));
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain"});
-        QCOMPARE(m_calls, QStringList{QStringLiteral("closePopover")});
+        QCOMPARE(m_calls, (QStringList{"copyShareLink", "closePopover"}));
         QTRY_COMPARE(notifications.notifications().size(), 1);
         QCOMPARE(notifications.notifications().first().summary, QStringLiteral("Link Copied"));
     }
 
     void quitEndsTheEventLoop() {
-        PopoverView::Context c = context();
-        c.actions.quit = nullptr; // the popup's own way out
-        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")}, c);
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        // Nothing asked to quit: the popup's own way out.
+        disconnect(&view, &PopoverView::quitRequested, nullptr, nullptr);
         QEventLoop loop;
         QTimer::singleShot(0, &view, [&view] {
             actionNamed(*view.moreMenu(), QStringLiteral("Quit"))->trigger();
