@@ -112,9 +112,8 @@ void AppDelegate::setupPopover() {
     PopoverView::Context context;
     context.images = m_services.images.get();
     context.urlOpener = m_services.urlOpener;
-    auto *controller =
-        new PopoverViewController(m_services.dataCenter, m_services.priceSources.get(),
-                                  m_services.tickerSettings, std::move(context));
+    auto *controller = new PopoverViewController(
+        m_services.dataCenter, m_services.priceSources.get(), m_services.tickerSettings, context);
     m_popover->setContent(controller);
     PopoverView *view = controller->rootView();
     connect(view, &PopoverView::preferencesRequested, this,

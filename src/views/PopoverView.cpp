@@ -56,7 +56,7 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     , m_dataCenter(dataCenter)
     , m_prices(prices)
     , m_settings(settings)
-    , m_context(std::move(context)) {
+    , m_context(context) {
     setMinimumSize(PopupMetrics::contentWidth, PopupMetrics::contentHeight);
 
     // Header, banner and list stand with the layout's default spacing between them.
