@@ -80,7 +80,7 @@ AboutTokenView::AboutTokenView(const PublishedValue<std::optional<CoinDetail>> &
     layout->addWidget(m_loading);
     layout->addWidget(m_content);
     m_shown = presentationOf(m_detail());
-    present(m_shown.value_or(Presentation{}));
+    present(shown());
     // Each publication is shown once per turn of the event loop, after it is stored.
     m_refresh->watch(m_detail);
 }
@@ -182,7 +182,7 @@ void AboutTokenView::refresh() {
     if (presentation == m_shown)
         return;
     m_shown = std::move(presentation);
-    present(m_shown.value_or(Presentation{}));
+    present(shown());
 }
 
 QWidget *AboutTokenView::buildDetail() {
@@ -369,17 +369,14 @@ QString AboutTokenView::symbolText() const {
     return m_symbol->text();
 }
 
-QList<SectionInfo *> AboutTokenView::leftFigures() const {
-    return m_leftPool.first(m_shown ? m_shown->left.size() : 0);
-}
-
-QList<SectionInfo *> AboutTokenView::rightFigures() const {
-    return m_rightPool.first(m_shown ? m_shown->right.size() : 0);
+const AboutTokenView::Presentation &AboutTokenView::shown() const {
+    static const Presentation loading;
+    return m_shown ? *m_shown : loading;
 }
 
 QStringList AboutTokenView::categoryTexts() const {
     QStringList texts;
-    for (const QLabel *label : m_categoryPool.first(m_shown ? m_shown->categories.size() : 0))
+    for (const QLabel *label : m_categoryPool.first(shown().categories.size()))
         texts.append(label->text());
     return texts;
 }

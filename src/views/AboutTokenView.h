@@ -67,12 +67,12 @@ public:
     QString symbolText() const;
     // The buy button while the coin has a trade link.
     QPushButton *buyButton() const { return tradeLink() ? m_buyButton : nullptr; }
-    QList<SectionInfo *> leftFigures() const;
-    QList<SectionInfo *> rightFigures() const;
+    QList<SectionInfo *> leftFigures() const { return m_leftPool.first(shown().left.size()); }
+    QList<SectionInfo *> rightFigures() const { return m_rightPool.first(shown().right.size()); }
     QStringList categoryTexts() const;
     QList<SocialButton *> socialButtons() const { return m_socialButtons; }
     QString descriptionText() const;
-    std::optional<QUrl> imageUrl() const { return m_shown ? m_shown->image : std::nullopt; }
+    std::optional<QUrl> imageUrl() const { return shown().image; }
 
     // Everything the view shows of a detail, compared whole: an equal one changes no widget, so
     // a poll that republishes the same detail keeps the scroll position.
@@ -101,7 +101,9 @@ private:
     QWidget *buildFigures();
     // Sets every widget's content from the presentation; an empty one while loading.
     void present(const Presentation &presentation);
-    std::optional<QString> tradeLink() const { return m_shown ? m_shown->tradeLink : std::nullopt; }
+    // What is on show; an empty presentation while loading.
+    const Presentation &shown() const;
+    std::optional<QString> tradeLink() const { return shown().tradeLink; }
     void openTradeLink() const;
 
     const PublishedValue<std::optional<CoinDetail>> &m_detail;

@@ -41,10 +41,6 @@ int SearchResultsModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : int(m_results.size());
 }
 
-SearchWrapper SearchResultsModel::wrapper(int row) const {
-    return row >= 0 && row < m_results.size() ? m_results[row] : SearchWrapper{};
-}
-
 QVariant SearchResultsModel::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};

@@ -33,7 +33,6 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    SearchWrapper wrapper(int row) const;
     // Takes the published results now.
     void refresh();
 
