@@ -218,29 +218,10 @@ private Q_SLOTS:
         QCOMPARE(view->descriptionText(), shown);
     }
 
-    // A new record replaces the old one whole; a republished equal one keeps the same widgets.
+    // A republished equal detail keeps the widgets as they are; a new coin, with loading in
+    // between, sets the contents of the same widgets. The tree used to be deleted and built again
+    // on every change, losing the description's scroll position and the focus.
     void followsTheDataCenter() {
-        const auto view = viewOf(bitcoin());
-        SectionInfo *rank = view->leftFigures().first();
-        m_detail.set(m_detail());
-        view->refresh();
-        QCOMPARE(view->leftFigures().first(), rank);
-
-        m_detail.set(std::nullopt);
-        QTRY_VERIFY(view->isLoading());
-        CoinDetail ether;
-        ether.name = QStringLiteral("Ethereum");
-        ether.market_cap_rank = 2;
-        m_detail.set(ether);
-        QTRY_VERIFY(!view->isLoading());
-        QCOMPARE(view->nameText(), QStringLiteral("Ethereum"));
-        QCOMPARE(shown(view->leftFigures()), (Figures{{"Market Rank", "#2"}}));
-    }
-
-    // One set of widgets serves every detail: a new coin, with loading in between, sets their
-    // contents. The tree used to be deleted and built again on every change, losing the
-    // description's scroll position and the focus.
-    void keepsItsWidgetsAcrossDetails() {
         CoinDetail first = bitcoin();
         first.total_supply = 21000000;
         first.categories = QStringList{QStringLiteral("Layer 1")};
@@ -251,6 +232,9 @@ private Q_SLOTS:
         const QPointer<SocialButton> home = view->socialButtons().first();
         const QPointer<QTextEdit> description = view->findChild<QTextEdit *>();
         QVERIFY(home->isVisibleTo(view.get()));
+        m_detail.set(m_detail());
+        view->refresh();
+        QCOMPARE(view->leftFigures().first(), rank.data());
 
         m_detail.set(std::nullopt);
         QTRY_VERIFY(view->isLoading());
@@ -259,6 +243,7 @@ private Q_SLOTS:
         ether.market_cap_rank = 2;
         m_detail.set(ether);
         QTRY_VERIFY(!view->isLoading());
+        QCOMPARE(view->nameText(), QStringLiteral("Ethereum"));
         QVERIFY(rank && home && description);
         QCOMPARE(view->leftFigures(), QList<SectionInfo *>{rank.data()});
         QCOMPARE(view->socialButtons().first(), home.data());
