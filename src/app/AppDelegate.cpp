@@ -23,8 +23,6 @@
 #include "views/CoinDetailWindow.h"
 #include "views/PopoverView.h"
 #include "views/PopupMetrics.h"
-#include "views/SearchBar.h"
-#include "views/SearchRow.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -114,28 +112,26 @@ void AppDelegate::setupPopover() {
     PopoverView::Context context;
     context.images = m_services.images.get();
     context.urlOpener = m_services.urlOpener;
-    PopoverView::Actions &actions = context.actions;
-    actions.openPreferences = [this] { settingsWindowController()->showWindow(); };
-    actions.rateApp = [this] { m_shareActions.rateApp(); };
-    actions.copyShareLink = [this] { m_shareActions.copyShareLink(); };
-    actions.shareViaEmail = [this] { m_shareActions.shareViaEmail(); };
-    actions.shareOnTwitter = [this] { m_shareActions.shareOnTwitter(); };
-    actions.shareOnFacebook = [this] { m_shareActions.shareOnFacebook(); };
-    actions.closePopover = [this] { closePopover(); };
-    actions.quit = [] { QCoreApplication::quit(); };
-    actions.showAboutToken = [this](const CoinPtr &coin) {
-        coinDetailWindow()->showAboutToken(coin);
-    };
-    auto *controller =
-        new PopoverViewController(m_services.dataCenter, m_services.priceSources.get(),
-                                  m_services.tickerSettings, std::move(context));
+    auto *controller = new PopoverViewController(
+        m_services.dataCenter, m_services.priceSources.get(), m_services.tickerSettings, context);
     m_popover->setContent(controller);
-    // The search mode's own parts.
-    SearchBar::installIn(controller->rootView(), m_services.dataCenter);
-    SearchRow::installIn(
-        controller->rootView(), m_services.dataCenter,
-        [this](const QString &event) { m_services.usageReporting->trackEvent(event); },
-        m_services.images.get());
+    PopoverView *view = controller->rootView();
+    connect(view, &PopoverView::preferencesRequested, this,
+            [this] { settingsWindowController()->showWindow(); });
+    ShareActions *share = &m_shareActions;
+    connect(view, &PopoverView::rateRequested, this, [share] { share->rateApp(); });
+    connect(view, &PopoverView::copyLinkRequested, this, [share] { share->copyShareLink(); });
+    connect(view, &PopoverView::shareViaEmailRequested, this, [share] { share->shareViaEmail(); });
+    connect(view, &PopoverView::shareOnTwitterRequested, this,
+            [share] { share->shareOnTwitter(); });
+    connect(view, &PopoverView::shareOnFacebookRequested, this,
+            [share] { share->shareOnFacebook(); });
+    connect(view, &PopoverView::closeRequested, this, &AppDelegate::closePopover);
+    connect(view, &PopoverView::quitRequested, this, [] { QCoreApplication::quit(); });
+    connect(view, &PopoverView::aboutTokenRequested, this,
+            [this](const CoinPtr &coin) { coinDetailWindow()->showAboutToken(coin); });
+    connect(view, &PopoverView::usageEvent, this,
+            [this](const QString &event) { m_services.usageReporting->trackEvent(event); });
 
     // The monitor is a member: it goes before this object does.
     m_eventMonitor = std::make_unique<EventMonitor>(

@@ -11,7 +11,7 @@ PopoverViewController::PopoverViewController(DataCenter *dataCenter, const Price
                                              QWidget *parent)
     : QWidget(parent)
     , m_dataCenter(dataCenter)
-    , m_view(new PopoverView(dataCenter, prices, settings, std::move(context), this)) {
+    , m_view(new PopoverView(dataCenter, prices, settings, context, this)) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

@@ -14,16 +14,18 @@
 #include "views/FavoritesModel.h"
 #include "views/NotificationView.h"
 #include "views/RefreshCoalescer.h"
-#include "views/SearchResultsDelegate.h"
+#include "views/SearchBar.h"
 #include "views/SearchResultsModel.h"
+#include "views/SearchRow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -54,7 +56,7 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     , m_dataCenter(dataCenter)
     , m_prices(prices)
     , m_settings(settings)
-    , m_context(std::move(context)) {
+    , m_context(context) {
     setMinimumSize(PopupMetrics::contentWidth, PopupMetrics::contentHeight);
 
     // Header, banner and list stand with the layout's default spacing between them.
@@ -98,16 +100,17 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     auto *slotLayout = new QHBoxLayout(m_searchSlot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->addWidget(m_searchSlot, 1);
-    m_searchField = new QLineEdit(m_searchSlot);
-    m_searchField->setClearButtonEnabled(true);
-    m_searchBar = m_searchField;
-    slotLayout->addWidget(m_searchBar);
-    connect(m_searchField, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_dataCenter->setSearchText(text); });
-    m_searchText = m_dataCenter->search_text.subscribe([this](const QString &text) {
-        if (m_searchField && m_searchField->text() != text)
-            m_searchField->setText(text);
+    m_searchBar = new SearchBar(
+        {[this] { return m_dataCenter->search_text(); },
+         [this](const QString &text) { m_dataCenter->setSearchText(text); }},
+        [] { return searchPlaceholder(coinList().size()); }, m_searchSlot);
+    // Its placeholder counts the catalogue, which changes with no publication of its own.
+    m_searchBar->updateOn(m_dataCenter, &DataCenter::objectWillChange);
+    connect(m_searchBar, &SearchBar::leaveRequested, this, [this] {
+        if (m_showSearch)
+            toggleSearch();
     });
+    slotLayout->addWidget(m_searchBar);
 
     m_banner = new NotificationView(offlineMessage(), this);
     m_banner->setMinimumHeight(0);
@@ -137,13 +140,25 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_searchView->setUniformItemSizes(true);
     m_searchView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_searchView->setModel(m_searchResults);
-    m_searchView->setItemDelegate(new SearchResultsDelegate(m_searchView));
+    SearchRow::Context rowContext;
+    rowContext.trackEvent = [this](const QString &name) { Q_EMIT usageEvent(name); };
+    if (ImageLoader *images = m_context.images) {
+        rowContext.image = [images](const QUrl &url, const QSize &size) {
+            return images->circleImage(url, size, qApp->devicePixelRatio());
+        };
+    }
+    auto *searchRow = new SearchRow(dataCenter, std::move(rowContext), m_searchView);
+    m_searchView->setItemDelegate(searchRow);
+    // Enter and Space on the current result press its button.
+    m_searchView->installEventFilter(searchRow);
     m_searchView->setAccessibleName(tr("Search results"));
     m_lists->addWidget(m_searchView);
 
     if (m_context.images) {
-        connect(m_context.images, &ImageLoader::finished, this,
-                [this] { m_favoritesView->viewport()->update(); });
+        connect(m_context.images, &ImageLoader::finished, this, [this] {
+            m_favoritesView->viewport()->update();
+            m_searchView->viewport()->update();
+        });
     }
     m_sparklineSetting = SettingsKeys::showSparkline().subscribe(
         [this](bool) { m_favoritesView->viewport()->update(); });
@@ -193,8 +208,6 @@ void PopoverView::updateHeader() {
     m_title->setVisible(!m_showSearch);
     m_moreButton->setVisible(!m_showSearch);
     m_searchSlot->setVisible(m_showSearch);
-    if (m_searchField)
-        m_searchField->setPlaceholderText(searchPlaceholder(coinList().size()));
     m_lists->setCurrentWidget(m_showSearch ? static_cast<QWidget *>(m_searchView)
                                            : static_cast<QWidget *>(m_favoritesView));
 }
@@ -307,23 +320,13 @@ void PopoverView::rebuildMoreMenu() {
         }
     }
     m_moreMenu->addSeparator();
-    m_moreMenu->addAction(tr("Rate the App 🤩"), this, [this] {
-        if (m_context.actions.rateApp)
-            m_context.actions.rateApp();
-    });
+    m_moreMenu->addAction(tr("Rate the App 🤩"), this, &PopoverView::rateRequested);
     m_moreMenu->addAction(tr("Copy the Link"), this, &PopoverView::copyLink);
     m_recommendMenu = m_moreMenu->addMenu(tr("Recommend"));
-    const auto share = [](const std::function<void()> &action) {
-        return [action] {
-            if (action)
-                action();
-        };
-    };
-    m_recommendMenu->addAction(tr("Share via Email"), this, share(m_context.actions.shareViaEmail));
-    m_recommendMenu->addAction(tr("Share on Twitter"), this,
-                               share(m_context.actions.shareOnTwitter));
+    m_recommendMenu->addAction(tr("Share via Email"), this, &PopoverView::shareViaEmailRequested);
+    m_recommendMenu->addAction(tr("Share on Twitter"), this, &PopoverView::shareOnTwitterRequested);
     m_recommendMenu->addAction(tr("Share on Facebook"), this,
-                               share(m_context.actions.shareOnFacebook));
+                               &PopoverView::shareOnFacebookRequested);
     m_moreMenu->addSeparator();
     m_moreMenu->addAction(tr("Quit"), this, &PopoverView::quit);
 }
@@ -334,8 +337,7 @@ QMenu *PopoverView::moreMenu() {
 }
 
 void PopoverView::openPreferences() {
-    if (m_context.actions.openPreferences)
-        m_context.actions.openPreferences();
+    Q_EMIT preferencesRequested();
 }
 
 void PopoverView::openPreferredExchange() {
@@ -347,20 +349,18 @@ void PopoverView::openPreferredExchange() {
 }
 
 void PopoverView::copyLink() {
-    if (m_context.actions.copyShareLink)
-        m_context.actions.copyShareLink();
-    if (m_context.actions.closePopover)
-        m_context.actions.closePopover();
+    Q_EMIT copyLinkRequested();
+    Q_EMIT closeRequested();
 }
 
 void PopoverView::quit() {
-    if (m_context.actions.quit)
-        m_context.actions.quit();
+    if (isSignalConnected(QMetaMethod::fromSignal(&PopoverView::quitRequested)))
+        Q_EMIT quitRequested();
     else
         QCoreApplication::exit(0);
 }
 
-std::unique_ptr<QMenu> PopoverView::contextMenu(const CoinPtr &coin) const {
+std::unique_ptr<QMenu> PopoverView::contextMenu(const CoinPtr &coin) {
     auto menu = std::make_unique<QMenu>();
     if (!coin)
         return menu;
@@ -418,29 +418,7 @@ void PopoverView::openTradingView(const CoinPtr &coin) const {
         m_context.urlOpener->open(*url);
 }
 
-void PopoverView::showAboutToken(const CoinPtr &coin) const {
-    if (coin && m_context.actions.showAboutToken)
-        m_context.actions.showAboutToken(coin);
-}
-
-void PopoverView::setSearchBar(QWidget *bar) {
-    if (!bar || bar == m_searchBar)
-        return;
-    // The layout hands the old bar's item back to the caller.
-    const std::unique_ptr<QLayoutItem> replaced(
-        m_searchSlot->layout()->replaceWidget(m_searchBar, bar));
-    bar->setParent(m_searchSlot);
-    if (m_searchBar == m_searchField)
-        m_searchField = nullptr;
-    m_searchText.cancel();
-    delete m_searchBar;
-    m_searchBar = bar;
-    updateHeader();
-}
-
-void PopoverView::setSearchRowDelegate(QAbstractItemDelegate *delegate) {
-    QAbstractItemDelegate *old = m_searchView->itemDelegate();
-    delegate->setParent(m_searchView);
-    m_searchView->setItemDelegate(delegate);
-    delete old;
+void PopoverView::showAboutToken(const CoinPtr &coin) {
+    if (coin)
+        Q_EMIT aboutTokenRequested(coin);
 }

@@ -21,48 +21,31 @@ class ImageLoader;
 class NotificationView;
 class PriceSources;
 class RefreshCoalescer;
-class QAbstractItemDelegate;
 class QLabel;
-class QLineEdit;
 class QListView;
 class QMenu;
 class QPropertyAnimation;
 class QStackedWidget;
 class QToolButton;
+class SearchBar;
 class SearchResultsModel;
 class TickerSettings;
 class UrlOpener;
 
-// What the popup asks the application to do; the application wires them.
-struct PopoverActions {
-    std::function<void()> openPreferences;
-    std::function<void()> rateApp;
-    std::function<void()> copyShareLink;
-    std::function<void()> shareViaEmail;
-    std::function<void()> shareOnTwitter;
-    std::function<void()> shareOnFacebook;
-    std::function<void()> closePopover;
-    // Ends the program; without one the event loop is left.
-    std::function<void()> quit;
-    // The coin-detail window for a coin.
-    std::function<void(const CoinPtr &coin)> showAboutToken;
-};
-
-// What the popup loads images and opens links through, and its actions.
+// What the popup loads images and opens links through.
 struct PopoverContext {
     ImageLoader *images = nullptr;
     UrlOpener *urlOpener = nullptr;
-    PopoverActions actions;
 };
 
 // The popup's root view: the header (search toggle, title and menu, or the search field), the
 // offline banner while the market-data service cannot be reached, and the favourites list or the
-// search results. Built once and kept for the life of the process.
+// search results. Built once and kept for the life of the process. What it asks of the application
+// goes out as signals.
 class PopoverView final : public QWidget {
     Q_OBJECT
 
 public:
-    using Actions = PopoverActions;
     using Context = PopoverContext;
 
     PopoverView(DataCenter *dataCenter, const PriceSources *prices, TickerSettings *settings,
@@ -80,7 +63,7 @@ public:
     // The more menu, built anew as each opening does.
     QMenu *moreMenu();
     // The context menu of a favourite's row, as a right click on the row shows it.
-    std::unique_ptr<QMenu> contextMenu(const CoinPtr &coin) const;
+    std::unique_ptr<QMenu> contextMenu(const CoinPtr &coin);
 
     void openPreferences();
     void openPreferredExchange();
@@ -90,18 +73,13 @@ public:
     // the stored ids, and stores and logs the ids.
     void move(const QList<int> &fromOffsets, int toOffset);
     void openTradingView(const CoinPtr &coin) const;
-    void showAboutToken(const CoinPtr &coin) const;
+    void showAboutToken(const CoinPtr &coin);
     // The chart page of a coin; nothing without a symbol.
     static std::optional<QUrl> tradingViewLink(const Coin &coin);
 
     // The banner's message and the search field's placeholder.
     static QString offlineMessage();
     static QString searchPlaceholder(qsizetype catalogueSize);
-
-    // Places for the search mode's own widgets: the search bar (replacing the plain field) and
-    // the search rows' delegate. The popup takes ownership.
-    void setSearchBar(QWidget *bar);
-    void setSearchRowDelegate(QAbstractItemDelegate *delegate);
 
     // The parts, for tests and accessibility.
     NotificationView *banner() const { return m_banner; }
@@ -112,8 +90,22 @@ public:
     SearchResultsModel *searchResultsModel() const { return m_searchResults; }
     QToolButton *searchButton() const { return m_searchButton; }
     QToolButton *moreButton() const { return m_moreButton; }
-    QLineEdit *searchField() const { return m_searchField; }
-    QWidget *searchBar() const { return m_searchBar; }
+    SearchBar *searchBar() const { return m_searchBar; }
+
+Q_SIGNALS:
+    void preferencesRequested();
+    void rateRequested();
+    void copyLinkRequested();
+    void shareViaEmailRequested();
+    void shareOnTwitterRequested();
+    void shareOnFacebookRequested();
+    void closeRequested();
+    // Ends the program; while nothing is connected, quit() leaves the event loop itself.
+    void quitRequested();
+    // The coin-detail window for a coin.
+    void aboutTokenRequested(const CoinPtr &coin);
+    // A usage event to record: each press of a search result's "Add".
+    void usageEvent(const QString &name);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -146,9 +138,8 @@ private:
     QToolButton *m_moreButton = nullptr;
     QMenu *m_moreMenu = nullptr;
     QPointer<QMenu> m_recommendMenu;
-    QLineEdit *m_searchField = nullptr;
     QWidget *m_searchSlot = nullptr;
-    QWidget *m_searchBar = nullptr;
+    SearchBar *m_searchBar = nullptr;
     NotificationView *m_banner = nullptr;
     QStackedWidget *m_lists = nullptr;
     FavoritesListView *m_favoritesView = nullptr;
@@ -158,6 +149,5 @@ private:
     QPointer<QPropertyAnimation> m_bannerAnimation;
     RefreshCoalescer *m_headerRefresh = nullptr;
     Cancellable m_network;
-    Cancellable m_searchText;
     Cancellable m_sparklineSetting;
 };

@@ -1,9 +1,5 @@
 #include "views/SearchBar.h"
 
-#include "market/DataCenter.h"
-#include "market/MarketLists.h"
-#include "views/PopoverView.h"
-
 #include <QKeyEvent>
 #include <QToolButton>
 
@@ -52,18 +48,4 @@ void SearchBar::showEvent(QShowEvent *event) {
     QLineEdit::showEvent(event);
     updateFromBinding();
     setFocus(Qt::OtherFocusReason);
-}
-
-SearchBar *SearchBar::installIn(PopoverView *popover, DataCenter *dataCenter) {
-    auto *bar =
-        new SearchBar({[dataCenter] { return dataCenter->search_text(); },
-                       [dataCenter](const QString &text) { dataCenter->setSearchText(text); }},
-                      [] { return PopoverView::searchPlaceholder(coinList().size()); });
-    bar->updateOn(dataCenter, &DataCenter::objectWillChange);
-    connect(bar, &SearchBar::leaveRequested, popover, [popover] {
-        if (popover->showSearch())
-            popover->toggleSearch();
-    });
-    popover->setSearchBar(bar);
-    return bar;
 }

@@ -10,17 +10,10 @@
 // The popup's search field: each edit writes the whole text through the bound setter (one write
 // per edit), and a text changed from elsewhere shows at the next update. Escape asks to leave
 // the search mode. Each time it is shown it starts empty, as a new field.
-class DataCenter;
-class PopoverView;
-
 class SearchBar final : public QLineEdit {
     Q_OBJECT
 
 public:
-    // Puts a search bar bound to the data center's search text into the popup's header: its
-    // placeholder counts the catalogue, and Escape leaves the search mode.
-    static SearchBar *installIn(PopoverView *popover, DataCenter *dataCenter);
-
     // The bound text: read gives its current value, write stores into it.
     struct Binding {
         std::function<QString()> read;

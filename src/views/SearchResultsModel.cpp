@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 SearchResultsModel::SearchResultsModel(const PublishedValue<QList<SearchWrapper>> &results,
                                        QObject *parent)
     : QAbstractListModel(parent)
@@ -12,6 +14,25 @@ SearchResultsModel::SearchResultsModel(const PublishedValue<QList<SearchWrapper>
     , m_results(results())
     , m_refresh(new RefreshCoalescer([this] { refresh(); }, this)) {
     m_refresh->watch(results);
+    m_favoritesSubscription = SettingsKeys::favoriteCoins().subscribe(
+        [this](const QStringList &ids) { setFavorites(ids); }, true);
+}
+
+bool SearchResultsModel::isFavorite(int row) const {
+    const CoinSearchModelPtr &coin = m_results[row].coin;
+    const std::optional<QString> id = coin ? coin->id() : std::nullopt;
+    return id && m_favorites.contains(*id);
+}
+
+void SearchResultsModel::setFavorites(const QStringList &ids) {
+    const QSet<QString> before =
+        std::exchange(m_favorites, QSet<QString>(ids.cbegin(), ids.cend()));
+    for (int row = 0; row < int(m_results.size()); ++row) {
+        const CoinSearchModelPtr &coin = m_results[row].coin;
+        const std::optional<QString> id = coin ? coin->id() : std::nullopt;
+        if (id && before.contains(*id) != m_favorites.contains(*id))
+            Q_EMIT dataChanged(index(row), index(row));
+    }
 }
 
 SearchResultsModel::~SearchResultsModel() = default;
@@ -40,8 +61,7 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const {
     }
     case Qt::AccessibleDescriptionRole: {
         // The row's "Add" button, which the list draws and screen readers cannot see otherwise.
-        const std::optional<QString> id = result.coin ? result.coin->id() : std::nullopt;
-        if (!id || SettingsKeys::favoriteCoins().value().contains(*id))
+        if (!result.coin || !result.coin->id() || isFavorite(index.row()))
             return QString();
         return QCoreApplication::translate("SearchRow", "Add");
     }
@@ -49,6 +69,8 @@ QVariant SearchResultsModel::data(const QModelIndex &index, int role) const {
         return QVariant::fromValue(result);
     case IdRole:
         return result.id;
+    case IsFavoriteRole:
+        return isFavorite(index.row());
     default:
         return {};
     }

@@ -1,10 +1,7 @@
 #include "views/SearchRow.h"
 
 #include "market/DataCenter.h"
-#include "platform/desktop/ImageLoader.h"
-#include "settings/SettingsKeys.h"
 #include "views/CoinRow.h"
-#include "views/PopoverView.h"
 #include "views/PopupMetrics.h"
 #include "views/SearchResultsModel.h"
 
@@ -31,10 +28,7 @@ constexpr int buttonMargin = 6;
 SearchRow::SearchRow(DataCenter *dataCenter, Context context, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_dataCenter(dataCenter)
-    , m_context(std::move(context)) {
-    m_favorites =
-        SettingsKeys::favoriteCoins().subscribe([this](const QStringList &) { repaintList(); });
-}
+    , m_context(std::move(context)) {}
 
 SearchRow::~SearchRow() = default;
 
@@ -55,14 +49,13 @@ QSize SearchRow::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) con
 }
 
 bool SearchRow::showsAddButton(const QModelIndex &index) const {
-    if (!m_context.wrapperAt)
-        return false;
-    const SearchWrapper wrapper = m_context.wrapperAt(index);
-    if (!wrapper.coin)
-        return false;
-    const std::optional<QString> id = wrapper.coin->id();
+    const CoinSearchModelPtr coin = coinAt(index);
     // A record without id cannot be added.
-    return id && !SettingsKeys::favoriteCoins().value().contains(*id);
+    return coin && coin->id() && !index.data(SearchResultsModel::IsFavoriteRole).toBool();
+}
+
+CoinSearchModelPtr SearchRow::coinAt(const QModelIndex &index) {
+    return index.data(SearchResultsModel::WrapperRole).value<SearchWrapper>().coin;
 }
 
 QRect SearchRow::addButtonRect(const QStyleOptionViewItem &option) const {
@@ -82,8 +75,7 @@ QRect SearchRow::addButtonRect(const QStyleOptionViewItem &option) const {
 
 void SearchRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
                       const QModelIndex &index) const {
-    const SearchWrapper wrapper =
-        m_context.wrapperAt ? m_context.wrapperAt(index) : SearchWrapper{};
+    const CoinSearchModelPtr record = coinAt(index);
     const QPalette &palette = option.palette;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -102,8 +94,8 @@ void SearchRow::paint(QPainter *painter, const QStyleOptionViewItem &option,
     painter->drawRoundedRect(QRectF(outlineFrame).adjusted(inset, inset, -inset, -inset),
                              outlineRadius - inset, outlineRadius - inset);
 
-    if (wrapper.coin) {
-        const CoinSearchModel &coin = *wrapper.coin;
+    if (record) {
+        const CoinSearchModel &coin = *record;
         if (const std::optional<QString> thumb = coin.thumb(); thumb && m_context.image) {
             const QUrl url(*thumb, QUrl::StrictMode);
             const QPixmap pixmap =
@@ -166,8 +158,8 @@ bool SearchRow::editorEvent(QEvent *event, QAbstractItemModel *model,
         const bool clicked = onButton && m_pressed.isValid() && m_pressed == index;
         m_pressed = QPersistentModelIndex();
         repaintList();
-        if (clicked && m_context.wrapperAt)
-            addToken(m_context.wrapperAt(index).coin);
+        if (clicked)
+            addToken(coinAt(index));
         return clicked;
     }
     if (onButton) {
@@ -191,9 +183,9 @@ bool SearchRow::eventFilter(QObject *watched, QEvent *event) {
     if (!press || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
     const QModelIndex current = view->currentIndex();
-    if (!current.isValid() || !showsAddButton(current) || !m_context.wrapperAt)
+    if (!current.isValid() || !showsAddButton(current))
         return false;
-    addToken(m_context.wrapperAt(current).coin);
+    addToken(coinAt(current));
     repaintList();
     return true;
 }
@@ -205,24 +197,4 @@ void SearchRow::addToken(const CoinSearchModelPtr &coin) const {
     // Each press is counted, also one that adds nothing.
     if (m_context.trackEvent)
         m_context.trackEvent(QStringLiteral("Add Token"));
-}
-
-SearchRow *SearchRow::installIn(PopoverView *popover, DataCenter *dataCenter,
-                                std::function<void(const QString &name)> trackEvent,
-                                ImageLoader *images) {
-    SearchResultsModel *model = popover->searchResultsModel();
-    Context context;
-    context.wrapperAt = [model](const QModelIndex &index) { return model->wrapper(index.row()); };
-    context.trackEvent = std::move(trackEvent);
-    if (images) {
-        context.image = [images](const QUrl &url, const QSize &size) {
-            return images->circleImage(url, size, qApp->devicePixelRatio());
-        };
-        QWidget *viewport = popover->searchResultsView()->viewport();
-        connect(images, &ImageLoader::finished, viewport, [viewport] { viewport->update(); });
-    }
-    auto *row = new SearchRow(dataCenter, std::move(context));
-    popover->setSearchRowDelegate(row);
-    popover->searchResultsView()->installEventFilter(row);
-    return row;
 }

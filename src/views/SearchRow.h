@@ -11,8 +11,6 @@
 #include <functional>
 
 class DataCenter;
-class ImageLoader;
-class PopoverView;
 
 // Paints one search result in the popup's results list: the thumbnail in a rounded outline, the
 // name over the symbol, an "Add" button while the coin is no favourite, and a divider under the
@@ -23,9 +21,9 @@ class SearchRow final : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
+    // A row's result and whether its coin is a favourite come from the list's model (the roles
+    // of SearchResultsModel).
     struct Context {
-        // The result shown in a row of the list.
-        std::function<SearchWrapper(const QModelIndex &index)> wrapperAt;
         // Records a usage event.
         std::function<void(const QString &name)> trackEvent;
         // The image at an address fitted into a size and clipped to a circle; a null pixmap while
@@ -33,14 +31,6 @@ public:
         std::function<QPixmap(const QUrl &url, const QSize &size)> image;
     };
 
-    // Paints the popup's search results with a new search row; logos come from the image loader
-    // (optional) and each new one repaints the list.
-    static SearchRow *installIn(PopoverView *popover, DataCenter *dataCenter,
-                                std::function<void(const QString &name)> trackEvent,
-                                ImageLoader *images);
-
-    // The favourites are read from "favorite_coins"; a change repaints the list that uses this
-    // delegate (its parent).
     SearchRow(DataCenter *dataCenter, Context context, QObject *parent = nullptr);
     ~SearchRow() override;
 
@@ -56,17 +46,17 @@ public:
     void addToken(const CoinSearchModelPtr &coin) const;
 
 protected:
-    // Enter and Space in the list (installed on it by installIn).
+    // Enter and Space in the list (installed on it as an event filter).
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
 private:
+    static CoinSearchModelPtr coinAt(const QModelIndex &index);
     QString addText() const;
     void repaintList() const;
 
     DataCenter *m_dataCenter;
     Context m_context;
-    Cancellable m_favorites;
     QPersistentModelIndex m_pressed;
 };

@@ -22,7 +22,6 @@
 #include "views/CoinDetailWindow.h"
 #include "views/PopoverView.h"
 #include "views/SearchBar.h"
-#include "views/SearchRow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,8 +93,7 @@ bool shootPopup(Camera &camera, FakeMarketService &service, DataCenter &center,
     PopoverView::Context context;
     context.images = &images;
     PopoverView view(&center, &prices, &settings, context);
-    SearchBar *bar = SearchBar::installIn(&view, &center);
-    SearchRow::installIn(&view, &center, {}, &images);
+    SearchBar *bar = view.searchBar();
     view.resize(PopupMetrics::contentWidth, PopupMetrics::contentHeight);
     view.show();
     if (!waitFor([&] { return center.favoriteCoins().size() == 8; }, "the favourites"))

@@ -12,6 +12,7 @@
 #include "settings/SettingsKeys.h"
 #include "views/CoinDetailWindow.h"
 #include "views/PopoverView.h"
+#include "views/SearchBar.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -12,6 +12,7 @@
 #include "settings/SettingsKeys.h"
 #include "views/FavoritesListView.h"
 #include "views/PopoverView.h"
+#include "views/SearchBar.h"
 
 #include <QApplication>
 #include <QListView>

@@ -19,6 +19,7 @@
 #include "views/FavoritesModel.h"
 #include "views/NotificationView.h"
 #include "views/PopoverView.h"
+#include "views/SearchBar.h"
 #include "views/SearchResultsModel.h"
 
 #include <QAbstractItemModelTester>
@@ -153,21 +154,25 @@ private:
     PopoverView::Context context() {
         PopoverView::Context c;
         c.urlOpener = &m_opener;
-        const auto record = [this](const QString &name) {
-            return [this, name] { m_calls.append(name); };
-        };
-        c.actions.openPreferences = record(QStringLiteral("openPreferences"));
-        c.actions.rateApp = record(QStringLiteral("rateApp"));
-        c.actions.copyShareLink = record(QStringLiteral("copyShareLink"));
-        c.actions.shareViaEmail = record(QStringLiteral("shareViaEmail"));
-        c.actions.shareOnTwitter = record(QStringLiteral("shareOnTwitter"));
-        c.actions.shareOnFacebook = record(QStringLiteral("shareOnFacebook"));
-        c.actions.closePopover = record(QStringLiteral("closePopover"));
-        c.actions.quit = record(QStringLiteral("quit"));
-        c.actions.showAboutToken = [this](const CoinPtr &coin) {
-            m_calls.append(QStringLiteral("about ") + coin->id.value_or(QString()));
-        };
         return c;
+    }
+
+    // Every request of the popup to the application, recorded by name.
+    void recordRequests(PopoverView &view) {
+        const auto record = [this, &view](auto signal, const QString &name) {
+            connect(&view, signal, this, [this, name] { m_calls.append(name); });
+        };
+        record(&PopoverView::preferencesRequested, QStringLiteral("openPreferences"));
+        record(&PopoverView::rateRequested, QStringLiteral("rateApp"));
+        record(&PopoverView::copyLinkRequested, QStringLiteral("copyShareLink"));
+        record(&PopoverView::shareViaEmailRequested, QStringLiteral("shareViaEmail"));
+        record(&PopoverView::shareOnTwitterRequested, QStringLiteral("shareOnTwitter"));
+        record(&PopoverView::shareOnFacebookRequested, QStringLiteral("shareOnFacebook"));
+        record(&PopoverView::closeRequested, QStringLiteral("closePopover"));
+        record(&PopoverView::quitRequested, QStringLiteral("quit"));
+        connect(&view, &PopoverView::aboutTokenRequested, this, [this](const CoinPtr &coin) {
+            m_calls.append(QStringLiteral("about ") + coin->id.value_or(QString()));
+        });
     }
 
     // A data center on the fake service with the favourites' records, and the popup on it.
@@ -181,6 +186,7 @@ private:
         m_settings = std::make_unique<TickerSettings>();
         m_view = std::make_unique<PopoverView>(m_center.get(), &m_sources, m_settings.get(),
                                                c ? std::move(*c) : context());
+        recordRequests(*m_view);
         return *m_view;
     }
 
@@ -622,6 +628,29 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
     }
 
+    // Whether a result is a favourite comes with its row, and a change of the favourites changes
+    // the rows that became or stopped being one, at once. Catches a search row that reads the
+    // stored favourites while painting, which no model change announces.
+    void searchResultsSayWhichAreFavourites() {
+        SettingsKeys::favoriteCoins().setValue({QStringLiteral("coin1")});
+        const Published<QList<SearchWrapper>> published(
+            {searchResult("coin0"), searchResult("coin1"), searchResult("coin2")});
+        SearchResultsModel model(published);
+        QAbstractItemModelTester tester(&model);
+        const auto favourites = [&model] {
+            QList<bool> flags;
+            for (int row = 0; row < model.rowCount(); ++row)
+                flags.append(model.index(row).data(SearchResultsModel::IsFavoriteRole).toBool());
+            return flags;
+        };
+        QCOMPARE(favourites(), (QList<bool>{false, true, false}));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        SettingsKeys::favoriteCoins().setValue({QStringLiteral("coin1"), QStringLiteral("coin2")});
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 2);
+        QCOMPARE(favourites(), (QList<bool>{false, true, true}));
+    }
+
     void rowsShowTheirLogos() {
         // Each coin's logo: a red square for the first, a blue one for the second.
         QJsonArray coins;
@@ -698,9 +727,9 @@ private Q_SLOTS:
         QVERIFY(view.showSearch());
         QVERIFY(view.searchBar()->isVisible());
         QVERIFY(!view.moreButton()->isVisible());
-        QCOMPARE(view.searchField()->placeholderText(),
+        QCOMPARE(view.searchBar()->placeholderText(),
                  QStringLiteral("Search a ticker from 0 tokens!"));
-        QTest::keyClicks(view.searchField(), QStringLiteral("btc"));
+        QTest::keyClicks(view.searchBar(), QStringLiteral("btc"));
         QCOMPARE(m_center->search_text(), QStringLiteral("btc"));
 
         QTest::mouseClick(view.searchButton(), Qt::LeftButton);
@@ -708,24 +737,19 @@ private Q_SLOTS:
         QCOMPARE(m_center->search_text(), QString());
         QVERIFY(view.moreButton()->isVisible());
         view.toggleSearch();
-        QCOMPARE(view.searchField()->text(), QString());
+        QCOMPARE(view.searchBar()->text(), QString());
     }
 
-    void searchBarPlugsIn() {
+    void searchBarSlidesIn() {
         PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto *bar = new QLineEdit;
-        view.setSearchBar(bar);
-        QCOMPARE(view.searchBar(), bar);
-        QVERIFY(!view.searchField());
+        SearchBar *bar = view.searchBar();
         QVERIFY(!bar->isVisible());
         view.toggleSearch();
         QVERIFY(bar->isVisible());
         // It slides in from the trailing edge and ends at the slot's leading edge.
         QTRY_COMPARE(bar->geometry().left(), 0);
-        // The replaced field no longer follows the search text.
-        m_center->setSearchText(QStringLiteral("eth"));
         view.toggleSearch();
         QVERIFY(!bar->isVisible());
     }
@@ -741,22 +765,21 @@ private Q_SLOTS:
         DesktopNotifications desktop;
         ShareActions share(&m_opener, &desktop);
         QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
-        PopoverView::Context c = context();
-        c.actions.copyShareLink = [&share] { share.copyShareLink(); };
-        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")}, c);
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        connect(&view, &PopoverView::copyLinkRequested, this, [&share] { share.copyShareLink(); });
         actionNamed(*view.moreMenu(), QStringLiteral("Copy the Link"))->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("https://quillmore.example/"));
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain"});
-        QCOMPARE(m_calls, QStringList{QStringLiteral("closePopover")});
+        QCOMPARE(m_calls, (QStringList{"copyShareLink", "closePopover"}));
         QTRY_COMPARE(notifications.notifications().size(), 1);
         QCOMPARE(notifications.notifications().first().summary, QStringLiteral("Link Copied"));
     }
 
     void quitEndsTheEventLoop() {
-        PopoverView::Context c = context();
-        c.actions.quit = nullptr; // the popup's own way out
-        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")}, c);
+        PopoverView &view = start({QStringLiteral("bitcoin")}, {QStringLiteral("bitcoin")});
+        // Nothing asked to quit: the popup's own way out.
+        disconnect(&view, &PopoverView::quitRequested, nullptr, nullptr);
         QEventLoop loop;
         QTimer::singleShot(0, &view, [&view] {
             actionNamed(*view.moreMenu(), QStringLiteral("Quit"))->trigger();

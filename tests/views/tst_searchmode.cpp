@@ -66,10 +66,10 @@ private Q_SLOTS:
         m_settings = std::make_unique<TickerSettings>();
         m_view = std::make_unique<PopoverView>(m_center.get(), &m_sources, m_settings.get(),
                                                PopoverView::Context{});
-        m_bar = SearchBar::installIn(m_view.get(), m_center.get());
-        m_row = SearchRow::installIn(
-            m_view.get(), m_center.get(), [this](const QString &event) { m_events.append(event); },
-            nullptr);
+        m_bar = m_view->searchBar();
+        m_row = qobject_cast<SearchRow *>(m_view->searchResultsView()->itemDelegate());
+        connect(m_view.get(), &PopoverView::usageEvent, this,
+                [this](const QString &event) { m_events.append(event); });
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     }
@@ -81,8 +81,8 @@ private Q_SLOTS:
     }
 
     void partsInPlace() {
-        QCOMPARE(m_view->searchBar(), m_bar);
-        QCOMPARE(m_view->searchResultsView()->itemDelegate(), m_row);
+        QVERIFY(m_bar);
+        QVERIFY(m_row);
         QVERIFY(!m_bar->isVisible());
     }
 

@@ -6,6 +6,7 @@
 #include "platform/ConnectivityMonitor.h"
 #include "settings/SettingsKeys.h"
 #include "views/CoinRow.h"
+#include "views/SearchResultsModel.h"
 #include "views/SearchRow.h"
 
 #include <QListView>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStringListModel>
 #include <QTest>
 
 namespace {
@@ -31,7 +31,7 @@ private:
     QNetworkAccessManager m_network;
     std::unique_ptr<DataCenter> m_center;
     QStringList m_events;
-    QStringListModel m_model;
+    std::unique_ptr<SearchResultsModel> m_model;
     std::unique_ptr<QListView> m_view;
     SearchRow *m_row = nullptr;
 
@@ -39,11 +39,11 @@ private:
     void search(const QString &text) {
         m_center->setSearchText(text);
         m_center->performSearch();
-        m_model.setStringList(idsOf(m_center->searching_coins()));
+        m_model->refresh();
     }
 
     QModelIndex rowOf(const QString &id) const {
-        return m_model.index(int(m_model.stringList().indexOf(id)), 0);
+        return m_model->match(m_model->index(0), SearchResultsModel::IdRole, id).value(0);
     }
 
     QRect buttonOf(const QModelIndex &index) const {
@@ -72,22 +72,23 @@ private Q_SLOTS:
         QTRY_COMPARE(coinList().size(), 2);
         m_events.clear();
         m_view = std::make_unique<QListView>();
+        m_model = std::make_unique<SearchResultsModel>(m_center->searchResultsWrapper);
         m_row = new SearchRow(m_center.get(),
-                              {[this](const QModelIndex &index) {
-                                   return m_center->searchResultsWrapper().value(index.row());
-                               },
-                               [this](const QString &name) { m_events.append(name); }, nullptr},
+                              {[this](const QString &name) { m_events.append(name); }, nullptr},
                               m_view.get());
         m_view->setItemDelegate(m_row);
-        m_view->setModel(&m_model);
+        m_view->setModel(m_model.get());
         m_view->resize(400, 300);
         m_view->show();
         search(QStringLiteral("t"));
         // Equal scores keep the catalogue's order.
-        QCOMPARE(m_model.stringList(), (QStringList{"bitcoin", "tether"}));
+        QCOMPARE(rowOf(QStringLiteral("bitcoin")).row(), 0);
+        QCOMPARE(rowOf(QStringLiteral("tether")).row(), 1);
+        QCOMPARE(m_model->rowCount(), 2);
     }
     void cleanup() {
         m_view.reset();
+        m_model.reset();
         m_center.reset();
     }
 
@@ -192,9 +193,10 @@ private Q_SLOTS:
 
     // A result without a record shows the outline only: no texts, no button.
     void wrapperWithoutRecord() {
-        SearchRow row(m_center.get(),
-                      {[](const QModelIndex &) { return SearchWrapper{}; }, {}, {}});
-        QVERIFY(!row.showsAddButton(m_model.index(0, 0)));
+        const Published<QList<SearchWrapper>> results({SearchWrapper{}});
+        SearchResultsModel model(results);
+        SearchRow row(m_center.get(), {});
+        QVERIFY(!row.showsAddButton(model.index(0)));
     }
 };
 
