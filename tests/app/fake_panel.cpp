@@ -108,10 +108,10 @@ int main(int argc, char *argv[]) {
     if (parts.size() != 4)
         return 2;
     const QRect rect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
-    const Qt::WindowFlags flags = parser.isSet(panel)
-                                      ? Qt::Window | Qt::BypassWindowManagerHint |
-                                            Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                      : Qt::Window;
+    const Qt::WindowFlags flags =
+        parser.isSet(panel) ? Qt::Window | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint |
+                                  Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                            : Qt::Window;
     Window window(parser.value(item), flags);
     window.setGeometry(rect);
     window.show();

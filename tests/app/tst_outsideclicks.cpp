@@ -362,10 +362,13 @@ private Q_SLOTS:
 
         clickAt(itemPosition);
         QTRY_VERIFY(!popover()->isShown());
+        // The popup lets go of the pointer as it hides; until the X server has seen that, a press
+        // still comes to us and never reaches the panel.
+        QTRY_VERIFY(!pointerHeld());
         // The next click reaches the panel, which opens the popup again: had the closing click
         // reached it too, it would have said so first (and toggled once more).
         clickAt(itemPosition);
-        QTRY_VERIFY(popover()->isShown());
+        QTRY_VERIFY2(popover()->isShown(), panel.output().constData());
         QTRY_VERIFY(panel.output().contains("pressed 2\n"));
         QVERIFY2(!panel.output().contains("pressed 3\n"), panel.output().constData());
     }

@@ -37,13 +37,23 @@ void OutsideClickMonitor::removeMonitor(Handle handle) {
 }
 
 bool OutsideClickMonitor::eventFilter(QObject *watched, QEvent *event) {
+    if (watched->isWindowType()) {
+        auto *window = static_cast<QWindow *>(watched);
+        if (event->type() == QEvent::FocusIn)
+            m_focused = window;
+        // A window shown again has not had the focus yet: the toolkit reports a focus loss of its
+        // previous showing late (after a short wait for the focus to come back).
+        else if (event->type() == QEvent::Show && window == m_focused)
+            m_focused = nullptr;
+    }
     if (m_monitors.empty())
         return false;
     if (event->type() == QEvent::FocusOut && watched->isWindowType() &&
         !QGuiApplication::focusWindow()) {
         // The focus left the program's last window. Seen before the toolkit closes its popups for
         // the inactive program, so that the monitors still find the popup open.
-        deliverOutsideClick();
+        if (watched == m_focused)
+            deliverOutsideClick();
         return false;
     }
     if (event->type() != QEvent::MouseButtonPress)

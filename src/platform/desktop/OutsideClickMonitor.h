@@ -3,6 +3,7 @@
 #include "platform/desktop/GlobalMouseMonitor.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <map>
 
@@ -12,6 +13,8 @@
 // elsewhere, with its button. Without a held pointer a click in another program still moves the
 // focus there: the program losing its last focused window stands for a mouse-down elsewhere,
 // without event details.
+class QWindow;
+
 class OutsideClickMonitor final : public QObject, public GlobalMouseMonitor {
     Q_OBJECT
 
@@ -35,5 +38,7 @@ private:
         Handler handler;
     };
     std::map<Handle, Monitor> m_monitors;
+    // The window that last took the focus, while it has not been shown again since.
+    QPointer<QWindow> m_focused;
     Handle m_lastHandle = 0;
 };
