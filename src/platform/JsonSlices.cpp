@@ -99,6 +99,10 @@ std::optional<QByteArrayView> member(QByteArrayView text, const QString &key) {
             const qsizetype keyEnd = stringEnd(text, i);
             if (keyEnd < 0)
                 return std::nullopt;
+            // The parser reads a key with a byte-order mark as the key without it, yet a
+            // document's lookup does not find it by that name: leave such a text to the whole.
+            if (text.sliced(i, keyEnd - i).contains("\xEF\xBB\xBF"))
+                return std::nullopt;
             const std::optional<QJsonValue> name = parse(text.sliced(i, keyEnd - i));
             if (!name || !name->isString())
                 return std::nullopt;

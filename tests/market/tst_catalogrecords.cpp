@@ -223,6 +223,10 @@ private Q_SLOTS:
         QTest::newRow("last of equal keys")
             << QByteArray(R"({"coins":[{"id":"a"}],"coins":[{"id":"b"},{"id":"c"}]})") << 2;
         QTest::newRow("escaped key") << QByteArray("{\"co\\u0069ns\":[{\"id\":\"a\"}]}") << 1;
+        // The parser drops the mark from the key's text but not from the key it looks up.
+        QTest::newRow("byte-order mark in a key") << QByteArray("{\"\xEF\xBB\xBF"
+                                                                "coins\":[{\"id\":\"a\"}]}")
+                                                  << -1;
         QTest::newRow("equal members in an entry")
             << QByteArray(R"({"coins":[{"id":"a","id":"b","symbol":"S"}]})") << 1;
         QTest::newRow("brackets and quotes in texts")
