@@ -23,7 +23,7 @@ FavoritesModel::FavoritesModel(DataCenter *dataCenter, const PriceSources *sourc
     , m_refresh(new RefreshCoalescer([this] { refresh(); }, this)) {
     for (const CoinPtr &c : std::as_const(m_coins))
         m_drawn.push_back(drawnContent(c));
-    m_refresh->watch(dataCenter, &DataCenter::objectWillChange);
+    m_refresh->watch(dataCenter->favoriteCoins);
 }
 
 FavoritesModel::~FavoritesModel() = default;

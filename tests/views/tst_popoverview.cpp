@@ -535,6 +535,23 @@ private Q_SLOTS:
         QCOMPARE(model->rowCount(), 1);
     }
 
+    // The favourites follow the favourites alone: typing a search redraws none of them, even
+    // where a live price moved meanwhile (the next paint shows it). The model used to take every
+    // publication of the data center, so each letter typed went over every favourite.
+    void favouritesIgnoreOtherPublications() {
+        PopoverView &view = start({"aaa", "bbb"}, {"aaa"});
+        FavoritesModel *model = view.favoritesModel();
+        handlePostedEvents();
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        m_sources.live.insert(QStringLiteral("aaa"),
+                              TimedPrice{QStringLiteral("9.5"), m_sources.at});
+        for (const QString &text : {QStringLiteral("b"), QStringLiteral("bt")})
+            m_center->setSearchText(text);
+        handlePostedEvents();
+        m_sources.live.clear();
+        QCOMPARE(changed.size(), 0);
+    }
+
     // A poll gives new records of every favourite: only the rows that then draw differently are
     // announced, so that the list paints only those.
     void favouritesModelSignalsOnlyRowsThatDrawDifferently_data() {
