@@ -2,6 +2,10 @@
 
 // The generated catalogue the search benchmarks share.
 #include "market/CoinSearchModel.h"
+#include "market/DataCenter.h"
+#include "platform/FuzzyMatcher.h"
+
+#include <benchmark/benchmark.h>
 
 #include <QList>
 #include <QString>
@@ -49,4 +53,23 @@ inline QList<CoinSearchModelPtr> makeCatalogue(int size) {
         catalogue.append(std::make_shared<CoinSearchModel>(fields));
     }
     return catalogue;
+}
+
+// The matcher alone over a catalogue, as the data center runs it: the search and the matched
+// entries in order. Reports the number of results.
+inline void runMatcher(benchmark::State &state, const QString &query,
+                       const QList<CoinSearchModelPtr> &entries) {
+    const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
+    const FuzzyMatcher::Index index = CoinSearchModel::searchIndex(matcher, entries);
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const QList<FuzzyResult> results = matcher.search(query, index);
+        QList<CoinSearchModelPtr> matched;
+        matched.reserve(results.size());
+        for (const FuzzyResult &result : results)
+            matched.append(entries.at(result.index));
+        found = matched.size();
+        benchmark::DoNotOptimize(matched);
+    }
+    state.counters["results"] = double(found);
 }

@@ -56,20 +56,7 @@ std::unique_ptr<DataCenter> quietDataCenter(QNetworkAccessManager *network) {
 }
 
 void BM_MatcherAlone(benchmark::State &state) {
-    const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
-    const QList<CoinSearchModelPtr> entries = coinList();
-    const FuzzyMatcher::Index index = CoinSearchModel::searchIndex(matcher, entries);
-    qsizetype found = 0;
-    for (auto _ : state) {
-        const QList<FuzzyResult> results = matcher.search(QStringLiteral("b"), index);
-        QList<CoinSearchModelPtr> matched;
-        matched.reserve(results.size());
-        for (const FuzzyResult &result : results)
-            matched.append(entries.at(result.index));
-        found = matched.size();
-        benchmark::DoNotOptimize(matched);
-    }
-    state.counters["results"] = double(found);
+    runMatcher(state, QStringLiteral("b"), coinList());
 }
 
 void BM_SearchAlone(benchmark::State &state) {

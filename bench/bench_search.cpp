@@ -44,20 +44,7 @@ const QList<Texts> &texts() {
 
 void BM_FuzzySearch(benchmark::State &state) {
     const QString query = queries().at(int(state.range(0)));
-    const FuzzyMatcher matcher(DataCenter::searchMatcherOptions());
-    const QList<CoinSearchModelPtr> &entries = catalogue();
-    const FuzzyMatcher::Index index = CoinSearchModel::searchIndex(matcher, entries);
-    qsizetype found = 0;
-    for (auto _ : state) {
-        const QList<FuzzyResult> results = matcher.search(query, index);
-        QList<CoinSearchModelPtr> matched;
-        matched.reserve(results.size());
-        for (const FuzzyResult &result : results)
-            matched.append(entries.at(result.index));
-        found = matched.size();
-        benchmark::DoNotOptimize(matched);
-    }
-    state.counters["results"] = double(found);
+    runMatcher(state, query, catalogue());
     state.SetLabel(query.toStdString());
 }
 

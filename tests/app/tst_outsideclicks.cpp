@@ -319,8 +319,9 @@ private Q_SLOTS:
         QVERIFY(other.waitUntilReady());
         Helper panel({"--panel", "--place", placeOf(panelStrip)});
         QVERIFY(panel.waitUntilReady());
-        // The click lands where the row says, not on something the window manager put there.
-        QCOMPARE(windowUnder(where) == rootWindow(), onTheRoot);
+        // The click lands where the row says, not on something the window manager put there. The
+        // helpers say they are ready when shown, which the X server may not have mapped yet.
+        QTRY_COMPARE(windowUnder(where) == rootWindow(), onTheRoot);
         openAndHold();
         QCOMPARE(m_mouse->installedCount(), 1);
         QVERIFY(!popover()->frameGeometry().contains(where));
