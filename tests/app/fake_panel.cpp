@@ -14,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -70,7 +71,16 @@ public:
         , m_item(item) {}
 
 protected:
-    void showEvent(QShowEvent *) override { say(QStringLiteral("ready")); }
+    // Ready once the X server shows the window (its first exposure): a click then lands on it.
+    void showEvent(QShowEvent *) override { windowHandle()->installEventFilter(this); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Expose && !m_ready && windowHandle()->isExposed()) {
+            m_ready = true;
+            say(QStringLiteral("ready"));
+        }
+        return QWidget::eventFilter(watched, event);
+    }
 
     void mousePressEvent(QMouseEvent *event) override {
         say(QStringLiteral("pressed %1").arg(++m_presses));
@@ -87,6 +97,7 @@ protected:
 private:
     QString m_item;
     int m_presses = 0;
+    bool m_ready = false;
 };
 
 } // namespace

@@ -98,6 +98,16 @@ xcb_window_t rootWindow() {
     return xcb_setup_roots_iterator(xcb_get_setup(x11())).data->root;
 }
 
+// Where the X server has a window of ours: its top-left on the root window.
+QPoint placeOnServer(const QWidget *window) {
+    xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(
+        x11(), xcb_translate_coordinates(x11(), xcb_window_t(window->winId()), rootWindow(), 0, 0),
+        nullptr);
+    const QPoint at = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+    std::free(reply);
+    return at;
+}
+
 // Whether a window manager has said that it runs (EWMH's check window on the root).
 bool windowManagerRuns() {
     const QByteArray name("_NET_SUPPORTING_WM_CHECK");
@@ -200,6 +210,8 @@ class TestOutsideClicks : public QObject {
         m_item->click(QRect(itemPosition, QSize(1, 1)));
         QVERIFY(popover()->isShown());
         QTRY_VERIFY(pointerHeld());
+        // A click aimed at the popup lands there only once the window manager has placed it.
+        QTRY_COMPARE(placeOnServer(popover()), popover()->geometry().topLeft());
     }
 
 private Q_SLOTS:
