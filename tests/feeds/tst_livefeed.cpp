@@ -532,9 +532,10 @@ private Q_SLOTS:
         connectFeed();
         QVERIFY(m_feed->socket() != first);
         QTRY_COMPARE(m_feed->subscribed().size(), 2);
-        // The old socket's end reaches nobody.
+        // The old socket's end reaches nobody. The answer to the new socket's subscription may
+        // come after the price has been sent, and be the message pushText() waits for.
         pushText(priceFrame(exchange, "eth", "1"));
-        QCOMPARE(basketKeys(), QStringList{"eth"});
+        QTRY_COMPARE(basketKeys(), QStringList{"eth"});
         for (const QString &line : m_log->lines()) {
             for (const QString &loss : lossLines)
                 QVERIFY2(!line.startsWith(loss), qPrintable(line));
