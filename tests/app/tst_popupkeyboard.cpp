@@ -11,6 +11,7 @@
 #include "platform/desktop/PopoverWindow.h"
 #include "settings/SettingsKeys.h"
 #include "views/FavoritesListView.h"
+#include "views/FavoritesModel.h"
 #include "views/PopoverView.h"
 #include "views/SearchBar.h"
 
@@ -92,6 +93,8 @@ private Q_SLOTS:
         m_delegate = std::make_unique<AppDelegate>(m_fakes.make(m_dataCenter.get()));
         m_delegate->applicationDidFinishLaunching();
         QTRY_COMPARE(m_dataCenter->favoriteCoins().size(), 8);
+        // The list takes the data on the next turn of the event loop, as a user would see it.
+        QTRY_COMPARE(view()->favoritesModel()->rowCount(), 8);
     }
 
     void cleanup() {

@@ -32,9 +32,10 @@ private:
     void feed();
 
     Mode m_mode;
+    // Before the server: its socket says it hung up while the server goes, and stops the timer.
+    QTimer m_drip;
     QTcpServer m_server;
     QTcpSocket *m_socket = nullptr;
-    QTimer m_drip;
     qint64 m_sent = 0;
     bool m_hungUp = false;
 };

@@ -18,6 +18,7 @@ namespace {
 // Costs in bytes: a few megabytes hold every logo of a popup and a detail window many times over.
 constexpr qsizetype encodedCacheBytes = qsizetype(8) * 1024 * 1024;
 constexpr qsizetype scaledCacheBytes = qsizetype(16) * 1024 * 1024;
+constexpr qint64 readAheadBytes = 64 * 1024;
 // A size to check that downloaded bytes decode at all.
 constexpr QSize probeSize{64, 64};
 
@@ -164,9 +165,17 @@ void ImageLoader::load(const QUrl &url) {
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_network->get(request);
     m_pending.insert(url, reply);
-    // Cut off as soon as the body is known to be, or has grown, too big: never held whole.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > maximumBodyBytes || total > maximumBodyBytes)
+    // The body is taken as it comes and the network thread reads no further ahead than this, so
+    // the cut-off below holds however fast the sender: a too big body is never held whole.
+    reply->setReadBufferSize(readAheadBytes);
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+        body->append(reply->read(maximumBodyBytes + 1 - body->size()));
+        if (body->size() > maximumBodyBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64, qint64 total) {
+        if (total > maximumBodyBytes)
             reply->abort();
     });
     // However slowly the bytes drip in, the transfer ends.
@@ -174,7 +183,10 @@ void ImageLoader::load(const QUrl &url) {
         if (reply->isRunning())
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onReply(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body] {
+        body->append(reply->read(maximumBodyBytes + 1 - body->size()));
+        onReply(reply, std::move(*body));
+    });
 }
 
 bool ImageLoader::readFromDisk(const QUrl &url) {
@@ -191,13 +203,12 @@ bool ImageLoader::readFromDisk(const QUrl &url) {
     return true;
 }
 
-void ImageLoader::onReply(QNetworkReply *reply) {
+void ImageLoader::onReply(QNetworkReply *reply, QByteArray bytes) {
     reply->deleteLater();
     const QUrl url = m_pending.key(reply);
     m_pending.remove(url);
-    QByteArray bytes;
-    if (reply->error() == QNetworkReply::NoError)
-        bytes = reply->read(maximumBodyBytes + 1);
+    if (reply->error() != QNetworkReply::NoError)
+        bytes.clear();
     if (bytes.isEmpty() || bytes.size() > maximumBodyBytes || decode(bytes, probeSize).isNull()) {
         fail(url);
         Q_EMIT finished(url, false);

@@ -60,7 +60,7 @@ Q_SIGNALS:
 
 private:
     void load(const QUrl &url);
-    void onReply(QNetworkReply *reply);
+    void onReply(QNetworkReply *reply, QByteArray bytes);
     bool readFromDisk(const QUrl &url);
     // The downloaded bytes of a loaded address: memory first, then the disk cache.
     QByteArray encoded(const QUrl &url);
