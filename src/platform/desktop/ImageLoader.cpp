@@ -18,7 +18,7 @@ namespace {
 // Costs in bytes: a few megabytes hold every logo of a popup and a detail window many times over.
 constexpr qsizetype encodedCacheBytes = qsizetype(8) * 1024 * 1024;
 constexpr qsizetype scaledCacheBytes = qsizetype(16) * 1024 * 1024;
-constexpr qint64 readAheadBytes = 64 * 1024;
+constexpr qint64 readAheadBytes = qint64(64) * 1024;
 // A size to check that downloaded bytes decode at all.
 constexpr QSize probeSize{64, 64};
 
