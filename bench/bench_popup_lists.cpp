@@ -12,6 +12,7 @@
 #include "views/PopoverView.h"
 #include "views/SearchResultsModel.h"
 
+#include "BenchmarkMain.h"
 #include "GeneratedCatalogue.h"
 
 #include <benchmark/benchmark.h>
@@ -138,10 +139,5 @@ int main(int argc, char **argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     coinList() = makeCatalogue(15000);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The Debian package as a user gets it: made by CPack from this build, unpacked into a scratch
 // root with dpkg -x, its files and declared dependencies checked, and the installed program
 // started once against the fake services.
+#include "ChildProgram.h"
 #include "DBusProperty.h"
 #include "FakeHttpService.h"
 #include "FakeStatusNotifierWatcher.h"
@@ -116,22 +117,13 @@ private Q_SLOTS:
         SettingsKeys::launchWhenLogin().setValue(true);
 
         const QString installed = m_root + QStringLiteral("/usr/bin/quillmore");
-        QProcess program;
+        ChildProgram program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QUILLMORE_COINGECKO_URL"), market.baseUrl().toString());
         environment.insert(QStringLiteral("XDG_DATA_DIRS"), m_root + QStringLiteral("/usr/share"));
         environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(installed, {});
-        QVERIFY(program.waitForStarted());
-        const auto stop = qScopeGuard([&] {
-            if (program.state() != QProcess::NotRunning) {
-                program.kill();
-                program.waitForFinished();
-            }
-        });
+        QVERIFY(program.start(installed, environment));
 
         QTRY_COMPARE_WITH_TIMEOUT(registered.count(), 1, 60000);
         const QString service = registered.first().first().toString();
@@ -146,10 +138,7 @@ private Q_SLOTS:
         QVERIFY2(readFile(autostart).contains("\nExec=" + installed.toUtf8() + '\n'),
                  readFile(autostart).constData());
 
-        program.terminate();
-        QVERIFY(program.waitForFinished(60000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(program.terminatesCleanly());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "ChildProgram.h"
 #include "DBusProperty.h"
 #include "FakeHttpService.h"
 #include "FakeStatusNotifierWatcher.h"
@@ -94,23 +95,14 @@ private Q_SLOTS:
         DefaultsStore::standard()->setValue(shortcutKey, shortcut);
         QVERIFY(QFile::exists(m_settingsFile));
 
-        QProcess program;
+        ChildProgram program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QUILLMORE_COINGECKO_URL"), market.baseUrl().toString());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         // Prices grouped as a user in the United States reads them.
         environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QStringLiteral(QUILLMORE_BINARY), {});
-        QVERIFY(program.waitForStarted());
-        const auto stop = qScopeGuard([&] {
-            if (program.state() != QProcess::NotRunning) {
-                program.kill();
-                program.waitForFinished();
-            }
-        });
+        QVERIFY(program.start(QStringLiteral(QUILLMORE_BINARY), environment));
 
         QTRY_COMPARE_WITH_TIMEOUT(registered.count(), 1, 60000);
         const QString service = registered.first().first().toString();
@@ -125,10 +117,7 @@ private Q_SLOTS:
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {"key", "ctrl+alt+k"}), 0);
         QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program.processId()), 1, 30000);
 
-        program.terminate();
-        QVERIFY(program.waitForFinished(60000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(program.terminatesCleanly());
 
         // A fresh reader of the file: the stored shortcut as it was, and the program's own
         // write of the launch counter.
