@@ -315,6 +315,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!popover()->isShown());
     }
 
+    // A menu that holds the grab longer than the popup keeps asking: the popup takes it when the
+    // pointer next enters it, so that an outside click still closes it.
+    void grabTakenOnEnterAfterTheRetriesEnd() {
+        Helper menu({"--grab"});
+        QVERIFY(menu.waitFor("grabbed\n"));
+        clickMenuEntry();
+        QTRY_VERIFY(popover()->isShown());
+        QTRY_VERIFY_WITH_TIMEOUT(!popover()->isRetryingGrab(), 20000);
+        QVERIFY(!popover()->holdsInput());
+        menu.say("release\n");
+        QVERIFY(menu.waitFor("released\n"));
+        QVERIFY(!pointerHeld());
+        QTRY_COMPARE(placeOnServer(popover()), popover()->geometry().topLeft());
+
+        xdotool(
+            {"mousemove", QString::number(emptyDesktop.x()), QString::number(emptyDesktop.y())});
+        const QPoint inside = popover()->frameGeometry().center();
+        xdotool({"mousemove", QString::number(inside.x()), QString::number(inside.y())});
+        QTRY_VERIFY(popover()->holdsInput());
+        QVERIFY(pointerHeld());
+        clickAt(emptyDesktop);
+        QTRY_VERIFY(!popover()->isShown());
+    }
+
     void outsideClickCloses_data() {
         QTest::addColumn<QPoint>("where");
         QTest::addColumn<bool>("onTheRoot");

@@ -60,6 +60,8 @@ public:
 
     // Whether the popup holds the pointer and the keyboard.
     bool holdsInput() const { return m_holdsInput; }
+    // Whether it still asks for them every retry interval (otherwise it waits for the pointer).
+    bool isRetryingGrab() const { return m_grabRetry.isActive(); }
 
 Q_SIGNALS:
     // After each show(), with the bounds it was shown against (beside the pointer: the pointer).
