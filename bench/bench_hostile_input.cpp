@@ -9,8 +9,8 @@
 #include "market/CoinDetail.h"
 #include "market/DataCenter.h"
 #include "platform/DefaultsStore.h"
-#include "platform/JsonMap.h"
 #include "platform/KeyValueFile.h"
+#include "platform/Memory.h"
 #include "platform/desktop/ImageLoader.h"
 #include "settings/CloudUserDefaults.h"
 #include "settings/SettingsKeys.h"
@@ -39,7 +39,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -155,13 +154,11 @@ void BM_HostileDescription(benchmark::State &state) {
     double longest = 0;
     for (auto _ : state) {
         detail.set(std::nullopt);
-        view.refresh();
         QCoreApplication::processEvents();
         QElapsedTimer stall;
         stall.start();
-        const QJsonDocument document = QJsonDocument::fromJson(body);
-        detail.set(CoinDetail::fromJson(JsonMap(document.object())));
-        view.refresh();
+        // As the data center takes the answer; the view refreshes on the next turn.
+        detail.set(CoinDetail::fromAnswer(body));
         QCoreApplication::processEvents();
         view.repaint();
         const double seconds = double(stall.nsecsElapsed()) / 1e9;
@@ -206,7 +203,7 @@ void BM_EightLargeLogos(benchmark::State &state) {
             urls.append(service.base().resolved(QUrl(QString::fromLatin1(path))));
         }
     }
-    malloc_trim(0);
+    Memory::releaseFreeMemory();
     QTemporaryDir cache;
     for (auto _ : state) {
         QNetworkAccessManager network;
@@ -222,7 +219,7 @@ void BM_EightLargeLogos(benchmark::State &state) {
             loader.circleImage(url, {28, 28}, 2.0);
             loader.circleImage(url, {60, 60}, 2.0);
         }
-        malloc_trim(0);
+        Memory::releaseFreeMemory();
         state.counters["held_MB"] = double(residentKilobytes() - before) / 1024.0;
         state.counters["png_kB"] = double(pngBytes) / 1024.0;
     }
