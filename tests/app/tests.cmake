@@ -40,5 +40,6 @@ set_property(TEST tst_accessibility APPEND PROPERTY ENVIRONMENT QT_LINUX_ACCESSI
 add_app_test(tst_popupkeyboard SOURCES app/tst_popupkeyboard.cpp LABEL gui)
 # The Debian package: made from this build, unpacked, checked, its program started once.
 add_app_test(tst_package SOURCES app/tst_package.cpp LABEL x11)
-target_compile_definitions(tst_package PRIVATE QUILLMORE_BUILD_DIR="${PROJECT_BINARY_DIR}")
+target_compile_definitions(tst_package PRIVATE QUILLMORE_BUILD_DIR="${PROJECT_BINARY_DIR}"
+    QUILLMORE_CPACK="${CMAKE_CPACK_COMMAND}")
 add_dependencies(tst_package quillmore quillmore_icons)

@@ -61,7 +61,7 @@ private Q_SLOTS:
         m_client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "client");
         // The package of this build, made in a folder of the test's own.
         const QString packages = m_scratch.filePath(QStringLiteral("packages"));
-        QVERIFY(run(QStringLiteral("cpack"),
+        QVERIFY(run(QStringLiteral(QUILLMORE_CPACK),
                     {QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("-B"), packages},
                     QStringLiteral(QUILLMORE_BUILD_DIR)));
         const QStringList debs = QDir(packages).entryList({QStringLiteral("*.deb")});
@@ -121,8 +121,6 @@ private Q_SLOTS:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QUILLMORE_COINGECKO_URL"), market.baseUrl().toString());
         environment.insert(QStringLiteral("XDG_DATA_DIRS"), m_root + QStringLiteral("/usr/share"));
-        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         QVERIFY(program.start(installed, environment));
 
         QTRY_COMPARE_WITH_TIMEOUT(registered.count(), 1, 60000);

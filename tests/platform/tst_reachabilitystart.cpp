@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -23,6 +24,9 @@ private Q_SLOTS:
     void loadsNoGio() {
         if (gioMapped())
             QSKIP("GIO is in this process already: nothing to tell");
+        // Where NetworkManager runs, its backend (and GIO with it) is loaded on purpose.
+        if (QFileInfo::exists(QStringLiteral("/run/NetworkManager")))
+            QSKIP("NetworkManager runs here: its backend is wanted");
         ConnectivityMonitor monitor(nullptr, QUrl(QStringLiteral("http://127.0.0.1:9/")),
                                     QStringLiteral("ok"));
         monitor.startNotifier();
