@@ -308,9 +308,8 @@ void AboutTokenView::present(const Presentation &presentation) {
         [this](int at) {
             QLabel *label = plainLabel(QString(), m_content);
             label->setFont(pixelFont(font(), 10));
-            QPalette gray = label->palette();
-            gray.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
-            label->setPalette(gray);
+            // Follows the palette: the label lives as long as the window.
+            label->setForegroundRole(QPalette::PlaceholderText);
             m_categoryRow->insertWidget(at, label);
             return label;
         },

@@ -13,7 +13,6 @@
 #include "views/FavoritesListView.h"
 #include "views/FavoritesModel.h"
 #include "views/NotificationView.h"
-#include "views/RefreshCoalescer.h"
 #include "views/SearchBar.h"
 #include "views/SearchResultsModel.h"
 #include "views/SearchRow.h"
@@ -165,11 +164,6 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
 
     m_network = m_dataCenter->netwoarkAvailable.subscribe(
         [this](bool available) { setBannerShown(!available); });
-
-    m_headerRefresh = new RefreshCoalescer([this] { updateHeader(); }, this);
-    m_headerRefresh->watch(dataCenter, &DataCenter::objectWillChange);
-    if (m_settings)
-        m_headerRefresh->watch(m_settings, &TickerSettings::objectWillChange);
 
     makeHeaderIcons();
 }

@@ -20,7 +20,6 @@ class FavoritesModel;
 class ImageLoader;
 class NotificationView;
 class PriceSources;
-class RefreshCoalescer;
 class QLabel;
 class QListView;
 class QMenu;
@@ -147,7 +146,6 @@ private:
     FavoritesModel *m_favorites = nullptr;
     SearchResultsModel *m_searchResults = nullptr;
     QPointer<QPropertyAnimation> m_bannerAnimation;
-    RefreshCoalescer *m_headerRefresh = nullptr;
     Cancellable m_network;
     Cancellable m_sparklineSetting;
 };

@@ -15,9 +15,7 @@ SectionInfo::SectionInfo(const QString &title, const QString &content, QWidget *
     QFont titleFont = font();
     titleFont.setPixelSize(12);
     m_title->setFont(titleFont);
-    QPalette gray = m_title->palette();
-    gray.setColor(QPalette::WindowText, palette().color(QPalette::PlaceholderText));
-    m_title->setPalette(gray);
+    m_title->setForegroundRole(QPalette::PlaceholderText);
 
     QFont contentFont = font();
     contentFont.setPixelSize(14);
