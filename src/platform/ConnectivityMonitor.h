@@ -17,8 +17,8 @@ class QNetworkReply;
 // thread, only when the outcome differs from the previous check (the first check always reports).
 // Checks run at start and whenever the system reports a change of reachability or of the kind of
 // interface; where no reachability backend loads, they run every 30 seconds instead. While the
-// last outcome is unreachable they also run after 30 seconds, then after twice as long each time
-// up to 5 minutes, so an outage of the service itself (network up) recovers.
+// last outcome is unreachable they also run after the first re-check interval, then after twice
+// as long each time up to the longest, so an outage of the service itself (network up) recovers.
 class ConnectivityMonitor final : public QObject {
     Q_OBJECT
 
@@ -35,7 +35,7 @@ public:
     // The probe's time-out (5 s) and the fallback re-check interval (30 s), for tests.
     void setProbeTimeout(std::chrono::milliseconds timeout) { m_probeTimeout = timeout; }
     void setFallbackInterval(std::chrono::milliseconds interval);
-    // The first and the longest re-check interval while unreachable (30 s and 5 min), for tests.
+    // The first and the longest re-check interval while unreachable (30 s and 5 min unless set).
     void setRetryIntervals(std::chrono::milliseconds first, std::chrono::milliseconds longest);
     // When the next re-check runs after the current one, while unreachable.
     std::chrono::milliseconds nextRetryInterval() const { return m_nextRetry; }

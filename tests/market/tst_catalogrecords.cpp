@@ -2,6 +2,7 @@
 #include "market/CoinSearchModel.h"
 #include "market/ReferralCodes.h"
 #include "market/SearchWrapper.h"
+#include "platform/JsonSlices.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -278,6 +279,39 @@ private Q_SLOTS:
         QCOMPARE(whole->size(), entries);
         for (qsizetype i = 0; i < entries; ++i)
             QVERIFY(pieces->at(i)->fields() == whole->at(i)->fields());
+    }
+
+    // The answer is really read piece by piece: were the slicer to give up on every text, the
+    // whole-document read above would hide it (and the memory saving would be gone).
+    void slicerFindsTheEntries_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::newRow("plain") << QByteArray(R"({"coins":[{"id":"a"},{"id":"b"}]})")
+                               << QList<QByteArray>{R"({"id":"a"})", R"({"id":"b"})"};
+        QTest::newRow("spaces, other members and elements")
+            << QByteArray(
+                   " \n{\"x\":\"\\\"coins\\\"\", \"coins\" : [ {\"id\":\"a]}\"} , 1 ] , \"y\":[]}")
+            << QList<QByteArray>{"{\"id\":\"a]}\"}", "1"};
+        QTest::newRow("last of equal keys")
+            << QByteArray(R"({"coins":[{"id":"a"}],"coins":[{"id":"b"}]})")
+            << QList<QByteArray>{R"({"id":"b"})"};
+        QTest::newRow("empty list") << QByteArray(R"({"coins":[]})") << QList<QByteArray>{};
+    }
+
+    void slicerFindsTheEntries() {
+        QFETCH(QByteArray, body);
+        QFETCH(QList<QByteArray>, pieces);
+        const std::optional<QByteArrayView> coins =
+            JsonSlices::member(body, QStringLiteral("coins"));
+        QVERIFY(coins);
+        const std::optional<QList<QByteArrayView>> found = JsonSlices::elements(*coins);
+        QVERIFY(found);
+        QList<QByteArray> texts;
+        for (const QByteArrayView piece : *found) {
+            QVERIFY(JsonSlices::parse(piece));
+            texts.append(piece.toByteArray().trimmed());
+        }
+        QCOMPARE(texts, pieces);
     }
 
     void catalogueEntryKeepsNonAsciiTexts() {

@@ -423,6 +423,8 @@ private Q_SLOTS:
         FakeHttpService::Reply stuck{200, "[]"};
         stuck.delay = std::chrono::minutes(5);
         m_service->setReply(FakeMarketService::marketsPath, stuck);
+        // Still unanswered when overtaken, or the test shows nothing.
+        QVERIFY(dc->favoriteCoins().isEmpty());
         dc->update_featured_coins();
         QTRY_COMPARE(m_service->marketsRequestCount(), 2);
         QTRY_COMPARE(idsOf(dc->favoriteCoins()), (QStringList{"bitcoin", "ethereum"}));

@@ -461,6 +461,8 @@ private Q_SLOTS:
         FakeHttpService::Reply stuck{200, "{\"id\":\"bitcoin\"}"};
         stuck.delay = 5min;
         m_service.setReply(path, stuck);
+        // Still unanswered when overtaken, or the test shows nothing.
+        QVERIFY(!center.coin_detail());
         center.fetchCoinDetail();
         QTRY_COMPARE(m_service.requestCount(path), 2);
         QTRY_VERIFY(center.coin_detail());
