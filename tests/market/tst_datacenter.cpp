@@ -277,6 +277,11 @@ private Q_SLOTS:
 
     void disconnectedProbeStopsTicks() {
         SettingsKeys::updateFrequency().setValue(1);
+        // No markets answer comes until the popup asks below: a good answer in flight when the
+        // probe reports would set the flag again, as it should.
+        FakeHttpService::Reply stuck{200, "[]"};
+        stuck.delay = std::chrono::minutes(5);
+        m_service->setReply(FakeMarketService::marketsPath, stuck);
         LogCapture log;
         auto dc = makeDataCenter();
         QTRY_VERIFY(m_fallbackFetches >= 1);
