@@ -46,12 +46,32 @@ class TestDataCenter : public QObject {
     // no answer sets the flag again).
     void goOffline(DataCenter &dc) {
         waitForOfflineProbe(dc);
+        // What the connected handler fetches has answered before this returns, so that no line
+        // of it lands in the caller's log.
+        const bool fetchesExchanges = exchanges().isEmpty();
+        const bool fetchesCatalogue = coinList().isEmpty();
+        LogCapture settling;
         m_service->setProbeOnline(true);
         dc.connectivity()->checkConnectivity();
         QTRY_VERIFY(dc.connectivity()->isConnected());
         m_service->setProbeOnline(false);
         dc.connectivity()->checkConnectivity();
         QTRY_VERIFY(!dc.netwoarkAvailable());
+        QTRY_VERIFY(!dc.connectivity()->isConnected());
+        const auto answered = [&settling](const QStringList &prefixes) {
+            for (const QString &line : settling.lines()) {
+                for (const QString &prefix : prefixes) {
+                    if (line.startsWith(prefix))
+                        return true;
+                }
+            }
+            return false;
+        };
+        if (fetchesExchanges)
+            QTRY_VERIFY(answered(
+                {"CoinGecko exchanges: ", "\"top250 exchanges get\"", "Exchange list answer"}));
+        if (fetchesCatalogue)
+            QTRY_VERIFY(answered({"\"Fetch Search List Finished\"", "\"Fetch Search Got Error"}));
     }
 
 private Q_SLOTS:
