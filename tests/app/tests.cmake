@@ -33,8 +33,6 @@ add_dependencies(tst_quillmore quillmore)
 
 # What a screen reader reads of the popup, through the accessibility bus and libatspi.
 add_app_test(tst_accessibility SOURCES app/tst_accessibility.cpp LABEL x11)
-target_compile_definitions(tst_accessibility PRIVATE
-    QUILLMORE_ATSPI_TREE="${CMAKE_CURRENT_SOURCE_DIR}/app/atspi-tree")
 set_property(TEST tst_accessibility APPEND PROPERTY ENVIRONMENT QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
 # The popup from the keyboard alone.
 add_app_test(tst_popupkeyboard SOURCES app/tst_popupkeyboard.cpp LABEL gui)

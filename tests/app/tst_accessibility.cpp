@@ -1,5 +1,6 @@
 // What a screen reader reads of the popup: the program under at-spi2-core's accessibility bus,
 // read from outside through libatspi (python3-gi's Atspi), as Orca reads it.
+#include "AccessibilityReader.h"
 #include "FakeAppServices.h"
 #include "FakeCatalogue.h"
 #include "FakeMarketData.h"
@@ -14,31 +15,11 @@
 #include "views/PopoverView.h"
 #include "views/SearchBar.h"
 
-#include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QListView>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QTest>
 
 namespace {
-
-// The lines of the program's accessible tree, as the reader prints them: "role | name |
-// description", indented by depth. Read while the event loop runs: the program answers the
-// reader's questions from it.
-QStringList accessibleTree() {
-    QProcess reader;
-    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    reader.start(QStringLiteral(QUILLMORE_ATSPI_TREE),
-                 {QString::number(QCoreApplication::applicationPid())});
-    if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 60000))
-        return {};
-    QStringList lines;
-    for (const QByteArray &line : reader.readAllStandardOutput().split('\n'))
-        lines.append(QString::fromUtf8(line).trimmed());
-    return lines;
-}
 
 bool hasLine(const QStringList &tree, const QString &line) {
     return tree.contains(line);
@@ -58,7 +39,7 @@ QStringList linesStartingWith(const QStringList &tree, const QString &start) {
 class TestAccessibility : public QObject {
     Q_OBJECT
 
-    QProcess m_busLauncher;
+    AccessibilityBus m_bus;
     QNetworkAccessManager m_network;
     std::unique_ptr<FakeMarketService> m_market;
     std::unique_ptr<DataCenter> m_dataCenter;
@@ -78,14 +59,7 @@ private Q_SLOTS:
         pointServicesAtNothing();
         TestEnvironment::isolateSettings();
         // The accessibility bus of this session, as a desktop session starts it.
-        m_busLauncher.setProgram(QStringLiteral("/usr/libexec/at-spi-bus-launcher"));
-        m_busLauncher.setArguments({QStringLiteral("--launch-immediately")});
-        m_busLauncher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_busLauncher.start();
-        QVERIFY2(m_busLauncher.waitForStarted(), "needs at-spi2-core");
-        QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
-                                     QStringLiteral("org.a11y.Bus")),
-                                 20000);
+        QVERIFY2(m_bus.start(), "needs at-spi2-core");
 
         m_market = std::make_unique<FakeMarketService>();
         QVERIFY(m_market->start());
@@ -105,14 +79,12 @@ private Q_SLOTS:
         m_delegate.reset();
         m_dataCenter.reset();
         m_market.reset();
-        m_busLauncher.terminate();
-        m_busLauncher.waitForFinished();
     }
 
     // The open popup is in the program's tree: its title, a row per favourite that says the
     // coin, its price and its change, and the two header buttons.
     void thePopupIsRead() {
-        const QStringList tree = accessibleTree();
+        const QStringList tree = AccessibilityReader::tree();
         QVERIFY2(hasLine(tree, QStringLiteral("label | Quillmore |")), qPrintable(failure(tree)));
         const QStringList rows = linesStartingWith(tree, QStringLiteral("list item | "));
         QCOMPARE(rows.size(), 8);
@@ -135,7 +107,7 @@ private Q_SLOTS:
         QTest::keyClicks(popover->searchBar(), QStringLiteral("e"));
         QTRY_VERIFY_WITH_TIMEOUT(popover->searchResultsView()->model()->rowCount() >= 2, 20000);
 
-        const QStringList tree = accessibleTree();
+        const QStringList tree = AccessibilityReader::tree();
         QVERIFY2(hasLine(tree, QStringLiteral("push button | Back |")), qPrintable(failure(tree)));
         QVERIFY2(!linesStartingWith(tree, QStringLiteral("text | Search |")).isEmpty(),
                  qPrintable(failure(tree)));
@@ -161,7 +133,7 @@ private Q_SLOTS:
         window->showAboutToken(*bitcoin);
         QTRY_VERIFY_WITH_TIMEOUT(!window->aboutView()->isLoading(), 20000);
 
-        const QStringList tree = accessibleTree();
+        const QStringList tree = AccessibilityReader::tree();
         window->window()->hide();
         for (const char *figure :
              {"Market Rank: #1", "Hashing Algorithm: SHA-256", "Total Volume: $35,123,456,789"}) {
