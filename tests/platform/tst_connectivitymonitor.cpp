@@ -7,6 +7,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace std::chrono_literals;
+using Interval = std::chrono::milliseconds;
+using Waits = QList<qint64>; // milliseconds
+
+Q_DECLARE_METATYPE(Interval)
+
 class TestConnectivityMonitor : public QObject {
     Q_OBJECT
 
@@ -17,6 +23,21 @@ class TestConnectivityMonitor : public QObject {
         return std::make_unique<ConnectivityMonitor>(
             &m_network, ServiceEndpoints::join(m_service.baseUrl(), "/api/v3/ping"),
             QString::fromLatin1(FakeMarketService::probeBody));
+    }
+
+    // Records, before the start and after each probe's answer is handled, how long the monitor
+    // will wait before its next re-check, and whether a re-check is then scheduled. The queued
+    // call runs once the monitor has handled the answer and before any later probe is answered.
+    void recordWaits(ConnectivityMonitor &monitor, Waits &waits, QList<bool> &scheduled) {
+        waits = {monitor.nextRetryInterval().count()};
+        scheduled.clear();
+        connect(
+            &m_network, &QNetworkAccessManager::finished, &monitor,
+            [&monitor, &waits, &scheduled] {
+                waits.append(monitor.nextRetryInterval().count());
+                scheduled.append(monitor.isRetryScheduled());
+            },
+            Qt::QueuedConnection);
     }
 
 private Q_SLOTS:
@@ -126,6 +147,72 @@ private Q_SLOTS:
         QTRY_COMPARE(monitor->nextRetryInterval(), std::chrono::milliseconds(80));
         // Unchanged outcomes are not reported again.
         QCOMPARE(down.count(), 1);
+    }
+
+    // Each re-check while unreachable waits twice as long as the one before, until the longest,
+    // which it then keeps. With the longest far beyond the test's time, the re-checks only come
+    // when each timer runs the interval announced, not the longest. Catches a back-off that jumps
+    // to the longest at once, one that stays at the first interval, and one that passes the
+    // longest.
+    void retryIntervalsDoubleStepByStep_data() {
+        QTest::addColumn<Interval>("first");
+        QTest::addColumn<Interval>("longest");
+        QTest::addColumn<Waits>("path");
+        QTest::newRow("doubling") << Interval(10ms) << Interval(1h)
+                                  << Waits{10, 20, 40, 80, 160, 320};
+        QTest::newRow("held at the longest")
+            << Interval(10ms) << Interval(40ms) << Waits{10, 20, 40, 40, 40, 40};
+        QTest::newRow("longest not a doubling of the first")
+            << Interval(10ms) << Interval(30ms) << Waits{10, 20, 30, 30, 30};
+    }
+    void retryIntervalsDoubleStepByStep() {
+        QFETCH(Interval, first);
+        QFETCH(Interval, longest);
+        QFETCH(Waits, path);
+        m_service.setProbeOnline(false);
+        Waits waits;
+        QList<bool> scheduled;
+        auto monitor = makeMonitor();
+        monitor->setFallbackInterval(1h);
+        monitor->setRetryIntervals(first, longest);
+        recordWaits(*monitor, waits, scheduled);
+        QSignalSpy down(monitor.get(), &ConnectivityMonitor::disconnected);
+        monitor->startNotifier();
+        QTRY_VERIFY_WITH_TIMEOUT(waits.size() >= path.size(), 20000);
+        QCOMPARE(waits.first(path.size()), path);
+        QVERIFY(!scheduled.contains(false));
+        QCOMPARE(down.count(), 1);
+    }
+
+    // The service's return ends the re-checks and the next outage starts again at the first
+    // interval. Catches a back-off that goes on from where the last outage left it.
+    void recoveryStartsTheBackOffOver() {
+        m_service.setProbeOnline(false);
+        Waits waits;
+        QList<bool> scheduled;
+        auto monitor = makeMonitor();
+        monitor->setFallbackInterval(1h);
+        monitor->setRetryIntervals(10ms, 1h);
+        recordWaits(*monitor, waits, scheduled);
+        QSignalSpy up(monitor.get(), &ConnectivityMonitor::connected);
+        QSignalSpy down(monitor.get(), &ConnectivityMonitor::disconnected);
+        monitor->startNotifier();
+        QTRY_VERIFY_WITH_TIMEOUT(waits.size() >= 4, 20000);
+        QCOMPARE(waits.first(4), (Waits{10, 20, 40, 80}));
+
+        m_service.setProbeOnline(true);
+        QTRY_COMPARE_WITH_TIMEOUT(up.count(), 1, 20000);
+        QTRY_COMPARE(waits.last(), qint64(10));
+        QCOMPARE(scheduled.last(), false);
+
+        // The next outage, as a reachability change finds it.
+        m_service.setProbeOnline(false);
+        const qsizetype before = waits.size();
+        monitor->checkConnectivity();
+        QTRY_COMPARE(down.count(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(waits.size() >= before + 2, 20000);
+        QCOMPARE(waits.mid(before, 2), (Waits{20, 40}));
+        QCOMPARE(scheduled.last(), true);
     }
 
     void connectedProgramDoesNotPoll() {
