@@ -5,6 +5,7 @@
 #include "market/DataCenter.h"
 #include "market/MarketLists.h"
 #include "platform/ConnectivityMonitor.h"
+#include "platform/Log.h"
 #include "settings/SettingsKeys.h"
 
 #include <QElapsedTimer>
@@ -36,6 +37,14 @@ CoinSearchModelPtr catalogueEntry(const QString &id, const QString &symbol, cons
     fields.symbol = symbol;
     fields.name = name;
     return std::make_shared<CoinSearchModel>(fields);
+}
+
+// Ids named by letters: "a" stands for "aaa".
+QStringList lettered(const QStringList &letters) {
+    QStringList ids;
+    for (const QString &letter : letters)
+        ids.append(letter.repeated(3));
+    return ids;
 }
 
 CoinPtr record(DataCenter &center, const QString &id) {
@@ -236,6 +245,129 @@ private Q_SLOTS:
         center.moveToTop(record(center, "solana"));
         QCOMPARE(log.lines(), QStringList{"[\"solana\", \"bitcoin\", \"ethereum\"]"});
         QCOMPARE(m_service.marketsRequestCount(), 0);
+    }
+
+    // The favourites list's drag: the records at the offsets go, in their former order, just
+    // before the one that stood at the destination; the stored ids alike, stored and logged even
+    // when the order is the same, in one publication and without a markets request. Catches an
+    // off-by-one in where the moved records land, a move of the wrong records, and ids that do
+    // not follow the records.
+    void moveFavorites_data() {
+        QTest::addColumn<QList<int>>("offsets");
+        QTest::addColumn<int>("destination");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("first below the last")
+            << QList<int>{0} << 4 << QStringList{"b", "c", "d", "a"};
+        QTest::newRow("first below the second")
+            << QList<int>{0} << 2 << QStringList{"b", "a", "c", "d"};
+        QTest::newRow("second below the third")
+            << QList<int>{1} << 3 << QStringList{"a", "c", "b", "d"};
+        QTest::newRow("onto itself") << QList<int>{1} << 1 << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("onto the next") << QList<int>{1} << 2 << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("third to the top") << QList<int>{2} << 0 << QStringList{"c", "a", "b", "d"};
+        QTest::newRow("last above the one before")
+            << QList<int>{3} << 2 << QStringList{"a", "b", "d", "c"};
+        QTest::newRow("two to the top, in their order")
+            << QList<int>{3, 1} << 0 << QStringList{"b", "d", "a", "c"};
+        QTest::newRow("two to the end, in their order")
+            << QList<int>{2, 0} << 4 << QStringList{"b", "d", "a", "c"};
+        QTest::newRow("two around the destination")
+            << QList<int>{0, 3} << 2 << QStringList{"b", "a", "d", "c"};
+    }
+    void moveFavorites() {
+        QFETCH(QList<int>, offsets);
+        QFETCH(int, destination);
+        QFETCH(QStringList, order);
+        const QStringList expected = lettered(order);
+        DataCenter &center = startWithRecords(lettered({"a", "b", "c", "d"}), {"aaa"});
+        const QList<CoinPtr> before = center.favoriteCoins();
+        QList<QStringList> published;
+        Cancellable token = center.favoriteCoins.subscribe(
+            [&](const QList<CoinPtr> &list) { published.append(idsOf(list)); });
+        published.clear(); // the subscription's first value
+        m_service.clearRequests();
+        LogCapture log;
+        center.moveFavorites(offsets, destination);
+        QCOMPARE(published, QList<QStringList>{expected});
+        QCOMPARE(idsOf(center.favoriteCoins()), expected);
+        // The same records, moved, not new ones.
+        for (const CoinPtr &coin : center.favoriteCoins())
+            QVERIFY(before.contains(coin));
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), expected);
+        QCOMPARE(log.lines(), QStringList{Log::quotedList(expected)});
+        QCoreApplication::processEvents();
+        QCOMPARE(m_service.marketsRequestCount(), 0);
+    }
+
+    // A stored id without a record (its market data has not come): the ids follow the records'
+    // new order and the one without a record goes after them. Moving the ids by the list's
+    // offsets would move the wrong ids wherever that id stands before a moved one.
+    void moveFavoritesKeepsIdsWithoutRecords_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("record-less id first") << QStringList{"gone", "aaa", "bbb", "ccc"};
+        QTest::newRow("record-less id between") << QStringList{"aaa", "gone", "bbb", "ccc"};
+        QTest::newRow("record-less id last") << QStringList{"aaa", "bbb", "ccc", "gone"};
+    }
+    void moveFavoritesKeepsIdsWithoutRecords() {
+        QFETCH(QStringList, stored);
+        SettingsKeys::favoriteCoins().setValue(stored);
+        m_service.setMarkets(FakeMarketService::marketsFor(lettered({"a", "b", "c"})));
+        DataCenter &center = start();
+        QTRY_COMPARE(idsOf(center.favoriteCoins()), lettered({"a", "b", "c"}));
+        center.moveFavorites({0}, 2);
+        QCOMPARE(idsOf(center.favoriteCoins()), lettered({"b", "a", "c"}));
+        QCOMPARE(SettingsKeys::favoriteCoins().value(),
+                 lettered({"b", "a", "c"}) + QStringList{"gone"});
+    }
+
+    // What the catalogue search finds with the matcher as the data center sets it: an exact
+    // match up to 3 characters from the start of the symbol or name (threshold 0.03 over a
+    // distance of 100), no error even in a pattern of 32 characters (1/32 is over 0.03), a
+    // longer pattern matched on its first 32 characters, any case; best first, and one result
+    // row per entry with its id. Catches a wrong threshold, distance, expected location, pattern
+    // length or case rule, and result rows that do not follow the entries found.
+    void searchFindsWithinTheThreshold_data() {
+        const QString long32 = QStringLiteral("abcdefghijklmnopqrstuvwxyzabcdef");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QStringList>>("catalogue");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("up to 3 characters from the start")
+            << "btc" << QList<QStringList>{{"far", "xxxxbtc", "Far"},    {"edge", "xxxbtc", "Edge"},
+                                           {"near", "xbtc", "Near"},     {"exact", "btc", "Exact"},
+                                           {"two", "xxbtc", "Two"},      {"named", "n", "xxbtc"},
+                                           {"named-far", "m", "xxxxbtc"}}
+            << QStringList{"exact", "near", "two", "named", "edge"};
+        QTest::newRow("no error in 32 characters")
+            << long32
+            << QList<QStringList>{{"one-error", "x",
+                                   QStringLiteral("abcdefghijklmnopXrstuvwxyzabcdef")},
+                                  {"same", "y", long32}}
+            << QStringList{"same"};
+        QTest::newRow("first 32 characters of a longer text")
+            << long32 + QStringLiteral("ghij")
+            << QList<QStringList>{{"prefix", "x", long32 + QStringLiteral("zzzz")}}
+            << QStringList{"prefix"};
+        QTest::newRow("any case") << "BtC"
+                                  << QList<QStringList>{{"bitcoin", "btc", "Bitcoin"},
+                                                        {"b", "BTC", "B"}}
+                                  << QStringList{"bitcoin", "b"};
+    }
+    void searchFindsWithinTheThreshold() {
+        QFETCH(QString, text);
+        QFETCH(QList<QStringList>, catalogue);
+        QFETCH(QStringList, found);
+        for (const QStringList &e : catalogue)
+            coinList().append(catalogueEntry(e.at(0), e.at(1), e.at(2)));
+        DataCenter &center = start();
+        center.setSearchText(text);
+        center.performSearch();
+        QCOMPARE(idsOf(center.searching_coins()), found);
+        const QList<SearchWrapper> rows = center.searchResultsWrapper();
+        QCOMPARE(rows.size(), found.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows.at(i).id, found.at(i));
+            QCOMPARE(rows.at(i).coin, center.searching_coins().at(i));
+        }
     }
 
     void typingBeforeThePauseRunsOneSearchForTheLastText() {
