@@ -39,14 +39,6 @@ CoinSearchModelPtr catalogueEntry(const QString &id, const QString &symbol, cons
     return std::make_shared<CoinSearchModel>(fields);
 }
 
-// Ids named by letters: "a" stands for "aaa".
-QStringList lettered(const QStringList &letters) {
-    QStringList ids;
-    for (const QString &letter : letters)
-        ids.append(letter.repeated(3));
-    return ids;
-}
-
 CoinPtr record(DataCenter &center, const QString &id) {
     for (const CoinPtr &c : center.favoriteCoins())
         if (c->id == id)

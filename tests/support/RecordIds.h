@@ -14,3 +14,11 @@ QStringList idsOf(const Records &records) {
             ids.append(record->id.value_or(QStringLiteral("?")));
     return ids;
 }
+
+// Ids named by letters, for tables of orders: "a" stands for "aaa".
+inline QStringList lettered(const QStringList &letters) {
+    QStringList ids;
+    for (const QString &letter : letters)
+        ids.append(letter.repeated(3));
+    return ids;
+}
