@@ -127,6 +127,8 @@ void CloudUserDefaults::start(const QString &prefix) {
 }
 
 void CloudUserDefaults::observeLocal() {
+    // One observer at a time, however often this runs: each would copy every key out again.
+    disconnect(m_localObserver);
     m_localObserver = connect(m_local, &DefaultsStore::changed, this, [this](const QString &key) {
         m_localChanges.insert(key);
         notifyCloud();
