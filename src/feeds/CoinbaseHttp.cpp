@@ -27,7 +27,7 @@ void CoinbaseHttp::fetch() {
 void CoinbaseHttp::onStatsResponse(const HttpResponse &response) {
     Log::debug(QStringLiteral("Update coins from CoinbaseHttp"));
     if (!response.ok()) {
-        Log::plain(QStringLiteral("Coinbase stats: ") + response.error);
+        Log::plain(QStringLiteral("Coinbase stats: ") + Log::excerpt(response.error));
         return;
     }
     const std::optional<QJsonValue> body = JsonMap::parseValue(*response.body);

@@ -44,7 +44,7 @@ void DefaultsStore::load() {
         m_reported.insert(line);
         Log::plain(QStringLiteral("Settings file %1: a line that cannot be read is kept as it is: ")
                        .arg(m_filePath) +
-                   QString::fromUtf8(line));
+                   Log::excerpt(QString::fromUtf8(line)));
     }
 }
 

@@ -158,7 +158,7 @@ void CloudUserDefaults::copyFromCloud(const QSet<QString> &newerHere) {
         if (!value) {
             Log::plain(QStringLiteral("Synced setting %1 has a value the settings cannot hold; "
                                       "not copied")
-                           .arg(it.key()));
+                           .arg(Log::excerpt(it.key())));
             continue;
         }
         copies.insert(it.key(), *value);
@@ -194,7 +194,7 @@ void CloudUserDefaults::notifyCloud() {
                 m_reportedKeys.insert(it.key());
                 Log::plain(QStringLiteral("Setting %1 has a value the synced file cannot hold; "
                                           "not copied")
-                               .arg(it.key()));
+                               .arg(Log::excerpt(it.key())));
             }
             continue;
         }
