@@ -75,6 +75,32 @@ private Q_SLOTS:
         QVERIFY(!coin->current_price);
     }
 
+    // A change past the largest float turned into infinity and was shown as a change.
+    void changeThatIsNotFiniteIsNoChange_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<std::optional<float>>("expected");
+        QTest::newRow("1e39") << QByteArray("1e39") << std::optional<float>();
+        QTest::newRow("-1e39") << QByteArray("-1e39") << std::optional<float>();
+        QTest::newRow("1e308") << QByteArray("1e308") << std::optional<float>();
+        QTest::newRow("largest float") << QByteArray("3.4e38") << std::optional<float>(3.4e38f);
+        QTest::newRow("ordinary") << QByteArray("-2.5") << std::optional<float>(-2.5f);
+    }
+    void changeThatIsNotFiniteIsNoChange() {
+        QFETCH(QByteArray, value);
+        QFETCH(std::optional<float>, expected);
+        const QByteArray names[] = {"price_change_24h", "price_change_percentage_24h",
+                                    "market_cap_change_percentage_24h", "ath_change_percentage"};
+        QByteArray entry = R"({"id": "x")";
+        for (const QByteArray &name : names)
+            entry += ", \"" + name + "\": " + value;
+        const CoinPtr coin = map(entry + "}");
+        QVERIFY(coin);
+        QCOMPARE(coin->price_change_24h, expected);
+        QCOMPARE(coin->price_change_percentage_24h, expected);
+        QCOMPARE(coin->market_cap_change_percentage_24h, expected);
+        QCOMPARE(coin->ath_change_percentage, expected);
+    }
+
     void sparkline_data() {
         QTest::addColumn<QByteArray>("sparkline");
         QTest::addColumn<bool>("available");
