@@ -1,5 +1,7 @@
 #include "market/Coin.h"
 
+#include "platform/ShownText.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -32,8 +34,9 @@ std::optional<float> finiteChange(std::optional<float> change) {
 
 void Coin::readJSON(const JsonMap &json) {
     id = json.text(QStringLiteral("id"));
-    symbol = json.text(QStringLiteral("symbol"));
-    name = json.text(QStringLiteral("name"));
+    // Shown in the panel, the rows and the detail: without characters that cut or reorder them.
+    symbol = ShownText::clean(json.text(QStringLiteral("symbol")));
+    name = ShownText::clean(json.text(QStringLiteral("name")));
     image = json.text(QStringLiteral("image"));
     current_price = json.float32(QStringLiteral("current_price"));
     market_cap = json.uint32(QStringLiteral("market_cap"));

@@ -1,5 +1,6 @@
 #include "market/Coin.h"
 
+#include <QJsonObject>
 #include <QLocale>
 #include <QTest>
 
@@ -68,6 +69,17 @@ private Q_SLOTS:
         QCOMPARE(coin->sparkline_7d, std::optional<QList<double>>({1.0, 2.0}));
         QVERIFY(coin->sparkline_available);
         QCOMPARE(coin->sparkline_color, std::optional<SparklineColor>(SparklineColor::Green));
+    }
+
+    // A NUL in a symbol cut the panel's label short for the whole run; a bidi override made one
+    // name read as another.
+    void symbolAndNameDropControlsAndBidiFormatting() {
+        const QString dirty = QStringLiteral("b") + QChar(0) + QStringLiteral("t\u202ec\u2066\n");
+        const CoinPtr coin =
+            Coin::fromJson(JsonMap(QJsonObject{{"id", dirty}, {"symbol", dirty}, {"name", dirty}}));
+        QCOMPARE(coin->symbol, std::optional<QString>("btc"));
+        QCOMPARE(coin->name, std::optional<QString>("btc"));
+        QCOMPARE(coin->id, std::optional<QString>(dirty));
     }
 
     void nullPriceIsAbsent() {
