@@ -1,6 +1,7 @@
 #include "market/Exchange.h"
 
 #include "market/RecordHash.h"
+#include "platform/Log.h"
 #include "platform/ShownText.h"
 #include "platform/StrictJsonReader.h"
 
@@ -39,7 +40,8 @@ QString debugOptional(const std::optional<T> &value) {
     if (!value)
         return QStringLiteral("nil");
     if constexpr (std::is_same_v<T, QString>)
-        return QStringLiteral("Optional(\"%1\")").arg(*value);
+        // Texts from the service, each cut as every logged outside text is.
+        return QStringLiteral("Optional(\"%1\")").arg(Log::excerpt(*value));
     else if constexpr (std::is_same_v<T, bool>)
         return QStringLiteral("Optional(%1)")
             .arg(*value ? QStringLiteral("true") : QStringLiteral("false"));

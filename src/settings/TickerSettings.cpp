@@ -31,7 +31,7 @@ void TickerSettings::setPreferredExchange(const std::optional<Exchange> &exchang
             qFatal("TickerSettings: the preferred exchange %s cannot be encoded for storage",
                    qUtf8Printable(exchange->debugDescription()));
         store.save(encoded);
-        Log::plain(Log::excerpt(exchange->debugDescription()));
+        Log::plain(exchange->debugDescription());
     } else {
         store.remove();
     }

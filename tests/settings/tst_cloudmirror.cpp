@@ -88,6 +88,32 @@ private:
         m_mirror->start(prefix);
     }
 
+    // A start after the synced file was changed elsewhere (fiat_currency USD here, EUR there),
+    // the file newer or older than the local settings.
+    void startAfterSyncedFileChanged(bool fileNewer) {
+        m_local->setValue("fiat_currency", QStringLiteral("USD"));
+        m_cloud.reset();
+        QDir().mkpath(QFileInfo(m_cloudPath).absolutePath());
+        QFile file(m_cloudPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"fiat_currency": "EUR"})");
+        file.close();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(fileNewer ? now : now.addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QFile local(m_dir->filePath("local.conf"));
+        QVERIFY(local.open(QIODevice::ReadWrite));
+        QVERIFY(local.setFileTime(now.addSecs(-30), QFileDevice::FileModificationTime));
+        local.close();
+        m_local = std::make_unique<DefaultsStore>(m_dir->filePath(QStringLiteral("local.conf")));
+        m_local->registerDefaults(registered);
+
+        m_cloud = std::make_unique<KeyValueFile>(m_cloudPath);
+        startMirror(QString());
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_cloudPath;
     std::unique_ptr<DefaultsStore> m_local;
@@ -447,27 +473,8 @@ private Q_SLOTS:
     }
     void fileChangedWhileNotRunning() {
         QFETCH(bool, fileNewer);
-        m_local->setValue("fiat_currency", QStringLiteral("USD"));
-        m_cloud.reset();
-        QDir().mkpath(QFileInfo(m_cloudPath).absolutePath());
-        QFile file(m_cloudPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"fiat_currency": "EUR"})");
-        file.close();
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(fileNewer ? now : now.addSecs(-60),
-                                 QFileDevice::FileModificationTime));
-        file.close();
-        QFile local(m_dir->filePath("local.conf"));
-        QVERIFY(local.open(QIODevice::ReadWrite));
-        QVERIFY(local.setFileTime(now.addSecs(-30), QFileDevice::FileModificationTime));
-        local.close();
-        m_local = std::make_unique<DefaultsStore>(m_dir->filePath(QStringLiteral("local.conf")));
-        m_local->registerDefaults(registered);
-
-        m_cloud = std::make_unique<KeyValueFile>(m_cloudPath);
-        startMirror(QString());
+        startAfterSyncedFileChanged(fileNewer);
+        QVERIFY(!QTest::currentTestFailed());
         m_local->setValue("show_sparkline", true);
         const QString expected = fileNewer ? "EUR" : "USD";
         QCOMPARE(m_local->value("fiat_currency"), QVariant(expected));
@@ -478,22 +485,8 @@ private Q_SLOTS:
     // was lifted around a copy in: every outside change then copied all local keys straight back
     // (1,000 of them stalled for seconds).
     void outsideChangeAfterANewerFileAtStartIsNotCopiedBack() {
-        m_local->setValue("fiat_currency", QStringLiteral("USD"));
-        QDir().mkpath(QFileInfo(m_cloudPath).absolutePath());
-        QFile file(m_cloudPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"fiat_currency": "EUR"})");
-        file.close();
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(now, QFileDevice::FileModificationTime));
-        file.close();
-        QFile local(m_dir->filePath("local.conf"));
-        QVERIFY(local.open(QIODevice::ReadWrite));
-        QVERIFY(local.setFileTime(now.addSecs(-30), QFileDevice::FileModificationTime));
-        local.close();
-        m_cloud = std::make_unique<KeyValueFile>(m_cloudPath);
-        startMirror(QString());
+        startAfterSyncedFileChanged(true);
+        QVERIFY(!QTest::currentTestFailed());
         QCOMPARE(m_posted->size(), 1);
         QCOMPARE(m_local->value("fiat_currency"), QVariant(QStringLiteral("EUR")));
 
