@@ -27,6 +27,20 @@ QString droppingLastCharacters(const QString &text, int n) {
     return text.left(cut);
 }
 
+QString shownSymbol(const QString &symbol) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, symbol);
+    int count = 0;
+    qsizetype cut = 0;
+    while (finder.toNextBoundary() != -1) {
+        ++count;
+        if (count == symbolLength - 1)
+            cut = finder.position();
+        else if (count > symbolLength)
+            return symbol.left(cut) + QStringLiteral("…");
+    }
+    return symbol;
+}
+
 QString compose(const CoinMap &coins, const PriceSources &sources) {
     const bool showCurrency = SettingsKeys::showDollarPrefix().value();
     const bool showSymbol = SettingsKeys::showSymbolPrefix().value();
@@ -38,8 +52,9 @@ QString compose(const CoinMap &coins, const PriceSources &sources) {
         if (!it.value())
             continue;
         const Coin &coin = *it.value();
-        const QString symbolPrefix =
-            showSymbol && coin.symbol ? coin.symbol->toUpper() + QLatin1Char(' ') : QString();
+        const QString symbolPrefix = showSymbol && coin.symbol
+                                         ? shownSymbol(*coin.symbol).toUpper() + QLatin1Char(' ')
+                                         : QString();
         QString entry;
         if (const std::optional<QString> price = coin.displayPrice(sources)) {
             entry = *price;

@@ -19,6 +19,11 @@ QString offlineTitle();
 // sources' prices, rate and currency sign.
 QString compose(const CoinMap &coins, const PriceSources &sources);
 
+// A symbol as the title shows it: one of more than symbolLength user-perceived characters cut to
+// that many, the last of them "…", so that no symbol makes the panel's label endless.
+inline constexpr int symbolLength = 12;
+QString shownSymbol(const QString &symbol);
+
 // The text without its last n user-perceived characters, when it has more than n of them.
 QString droppingLastCharacters(const QString &text, int n);
 

@@ -106,8 +106,9 @@ void Binance::logEvent(const WebSocketEvent &event) const {
         Log::plain(QStringLiteral("binance websocket is connected: ") + headersText(event.headers));
         break;
     case Kind::Disconnected:
-        Log::plain(QStringLiteral("binance websocket is disconnected: ") + event.reason +
-                   QStringLiteral(" with code: ") + QString::number(event.code));
+        Log::plain(QStringLiteral("binance websocket is disconnected: ") +
+                   Log::excerpt(event.reason) + QStringLiteral(" with code: ") +
+                   QString::number(event.code));
         break;
     case Kind::Text:
         break;
@@ -122,7 +123,7 @@ void Binance::logEvent(const WebSocketEvent &event) const {
         break;
     case Kind::Error:
         Log::debug(QStringLiteral("websocket:error!"));
-        Log::debug(event.error.value_or(QStringLiteral("unknown error")));
+        Log::debug(Log::excerpt(event.error.value_or(QStringLiteral("unknown error"))));
         break;
     case Kind::ViabilityChanged:
         Log::debug(QStringLiteral("websocket:viabilityChanged"));
@@ -144,7 +145,7 @@ void Binance::handleText(const QString &text, Clock::TimePoint now) {
 
     if (message.contains(QStringLiteral("result"))) {
         const QJsonValue id = message.value(QStringLiteral("id"));
-        Log::debug(QStringLiteral("Recieve ID:") + jsonText(id));
+        Log::debug(QStringLiteral("Recieve ID:") + Log::excerpt(jsonText(id)));
         if (id.isDouble() && id.toDouble() == LIST_SUBSCRIPTIONS_ID) {
             Log::debug(QStringLiteral("sync subscirbed"));
             QStringList names;

@@ -27,7 +27,7 @@ void CoinbaseHttp::fetch() {
 void CoinbaseHttp::onStatsResponse(const HttpResponse &response) {
     Log::debug(QStringLiteral("Update coins from CoinbaseHttp"));
     if (!response.ok()) {
-        Log::plain(QStringLiteral("Coinbase stats: ") + response.error);
+        Log::plain(QStringLiteral("Coinbase stats: ") + Log::excerpt(response.error));
         return;
     }
     const std::optional<QJsonValue> body = JsonMap::parseValue(*response.body);
@@ -35,15 +35,20 @@ void CoinbaseHttp::onStatsResponse(const HttpResponse &response) {
         Log::plain(QStringLiteral("Response could not be serialized: the body is not JSON."));
         return;
     }
+    // Any other JSON names no products: nothing changes.
+    if (!body->isObject())
+        return;
+    // Exactly the products of this answer: those it no longer names go, so the map never grows
+    // past one answer.
     const Clock::TimePoint now = m_clock->now();
     const QJsonObject products = body->toObject();
+    QMap<QString, CoinbaseHttpTicker> latest;
     for (auto it = products.begin(); it != products.end(); ++it) {
         const QJsonValue value = it.value();
         if (value.isObject())
-            tickers.insert(it.key(), CoinbaseHttpTicker::fromJson(JsonMap(value), now));
-        else
-            tickers.remove(it.key());
+            latest.insert(it.key(), CoinbaseHttpTicker::fromJson(JsonMap(value), now));
     }
+    tickers = std::move(latest);
 }
 
 std::optional<CoinbaseHttpTicker> CoinbaseHttp::ticker(const QString &symbol) const {

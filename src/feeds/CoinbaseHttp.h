@@ -15,7 +15,8 @@ class QNetworkAccessManager;
 struct HttpResponse;
 
 // The fallback source of live prices: the last price of every product of the exchange's public
-// 24-hour statistics, refreshed on every poll of the data center.
+// 24-hour statistics, refreshed on every poll of the data center. Each answer replaces the
+// products held: a product it does not name, or names without an object, goes.
 class CoinbaseHttp final {
 public:
     CoinbaseHttp(QNetworkAccessManager *network, QUrl baseUrl,

@@ -59,15 +59,16 @@ void CoinbaseWebsocket::logEvent(const WebSocketEvent &event) const {
                    headersText(event.headers));
         break;
     case Kind::Disconnected:
-        Log::plain(QStringLiteral("coinbase:websocket is disconnected: ") + event.reason +
-                   QStringLiteral(" with code: ") + QString::number(event.code));
+        Log::plain(QStringLiteral("coinbase:websocket is disconnected: ") +
+                   Log::excerpt(event.reason) + QStringLiteral(" with code: ") +
+                   QString::number(event.code));
         break;
     case Kind::Binary:
         Log::plain(QStringLiteral("coinbase:Received data: %1").arg(event.data.size()));
         break;
     case Kind::Error:
         Log::debug(QStringLiteral("coinabse error: ") +
-                   event.error.value_or(QStringLiteral("unknown error")));
+                   Log::excerpt(event.error.value_or(QStringLiteral("unknown error"))));
         break;
     case Kind::Cancelled:
         Log::debug(QStringLiteral("coinbase canneled!"));
@@ -96,8 +97,8 @@ void CoinbaseWebsocket::handleText(const QString &text, Clock::TimePoint now) {
     }
     if (type.isString() && type.toString() == QLatin1String("subscriptions")) {
         Log::debug(QStringLiteral("coinbase:subscribed -> ") +
-                   CoinbaseSubscribes::fromJson(JsonMap(message)).text());
+                   Log::excerpt(CoinbaseSubscribes::fromJson(JsonMap(message)).text()));
         return;
     }
-    Log::debug(QString::fromUtf8(JsonMap::toPrettyText(message)));
+    Log::debug(Log::excerpt(QString::fromUtf8(JsonMap::toPrettyText(message))));
 }

@@ -32,7 +32,7 @@ QString LiveFeed::headersText(const QMap<QString, QString> &headers) {
     QStringList pairs;
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         pairs.append(Log::quoted(it.key()) + QStringLiteral(": ") + Log::quoted(it.value()));
-    return QLatin1Char('[') + pairs.join(QStringLiteral(", ")) + QLatin1Char(']');
+    return QLatin1Char('[') + Log::excerpt(pairs.join(QStringLiteral(", "))) + QLatin1Char(']');
 }
 
 void LiveFeed::startChecker() {

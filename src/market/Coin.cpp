@@ -1,7 +1,10 @@
 #include "market/Coin.h"
 
+#include "platform/ShownText.h"
+
 #include <charconv>
 #include <chrono>
+#include <cmath>
 
 Coin::Coin() {
     numberFormatter.setMinimumFractionDigits(2);
@@ -18,10 +21,22 @@ std::optional<QList<CoinPtr>> Coin::listFromJson(const QByteArray &text) {
     return mapJsonList<CoinPtr>(text, &Coin::fromJson);
 }
 
+namespace {
+
+// A change that is not a finite number (a service's overflow) is no change.
+std::optional<float> finiteChange(std::optional<float> change) {
+    if (change && !std::isfinite(*change))
+        return std::nullopt;
+    return change;
+}
+
+} // namespace
+
 void Coin::readJSON(const JsonMap &json) {
     id = json.text(QStringLiteral("id"));
-    symbol = json.text(QStringLiteral("symbol"));
-    name = json.text(QStringLiteral("name"));
+    // Shown in the panel, the rows and the detail: without characters that cut or reorder them.
+    symbol = ShownText::clean(json.text(QStringLiteral("symbol")));
+    name = ShownText::clean(json.text(QStringLiteral("name")));
     image = json.text(QStringLiteral("image"));
     current_price = json.float32(QStringLiteral("current_price"));
     market_cap = json.uint32(QStringLiteral("market_cap"));
@@ -30,16 +45,17 @@ void Coin::readJSON(const JsonMap &json) {
     total_volume = json.uint32(QStringLiteral("total_volume"));
     high_24h = json.uint32(QStringLiteral("high_24h"));
     low_24h = json.uint32(QStringLiteral("low_24h"));
-    price_change_24h = json.float32(QStringLiteral("price_change_24h"));
-    price_change_percentage_24h = json.float32(QStringLiteral("price_change_percentage_24h"));
+    price_change_24h = finiteChange(json.float32(QStringLiteral("price_change_24h")));
+    price_change_percentage_24h =
+        finiteChange(json.float32(QStringLiteral("price_change_percentage_24h")));
     market_cap_change_24h = json.uint32(QStringLiteral("market_cap_change_24h"));
     market_cap_change_percentage_24h =
-        json.float32(QStringLiteral("market_cap_change_percentage_24h"));
+        finiteChange(json.float32(QStringLiteral("market_cap_change_percentage_24h")));
     circulating_supply = json.uint32(QStringLiteral("circulating_supply"));
     total_supply = json.uint32(QStringLiteral("total_supply"));
     max_supply = json.uint32(QStringLiteral("max_supply"));
     ath = json.uint32(QStringLiteral("ath"));
-    ath_change_percentage = json.float32(QStringLiteral("ath_change_percentage"));
+    ath_change_percentage = finiteChange(json.float32(QStringLiteral("ath_change_percentage")));
     sparkline_7d = json.numberArray(QStringLiteral("sparkline_in_7d.price"));
 
     if (image) {
@@ -85,28 +101,39 @@ std::optional<float> parsePrice(const QString &text) {
 
 std::optional<QString> Coin::displayPrice(const PriceSources &sources) const {
     const Clock::TimePoint now = sources.now();
+    // A rate that is not a finite positive factor converts nothing into a price.
+    const float rate = sources.rate();
+    if (!std::isfinite(rate) || rate <= 0)
+        return std::nullopt;
+    // A price that is not finite and positive, or that the rate takes past the largest number,
+    // is no price: the next source applies, as for a missing one.
+    const auto usable = [rate](std::optional<float> price) -> std::optional<float> {
+        if (!price || !std::isfinite(*price) || *price <= 0 || !std::isfinite(*price * rate))
+            return std::nullopt;
+        return price;
+    };
 
     std::optional<float> price;
     // Without a symbol neither live source can be looked up.
     if (symbol) {
         if (const std::optional<TimedPrice> live = sources.liveTicker(*symbol);
             live && isFresh(live->createdAt, now))
-            price = parsePrice(live->price);
+            price = usable(parsePrice(live->price));
         if (!price) {
             if (const std::optional<TimedPrice> fallback = sources.fallbackTicker(*symbol);
                 fallback && isFresh(fallback->createdAt, now))
-                price = parsePrice(fallback->price);
+                price = usable(parsePrice(fallback->price));
         }
     }
     if (!price)
-        price = current_price;
+        price = usable(current_price);
     if (!price)
         return std::nullopt;
 
     const int digits = fractionDigits(*price);
     numberFormatter.setMinimumFractionDigits(digits);
     numberFormatter.setMaximumFractionDigits(digits);
-    const float value = *price * sources.rate();
+    const float value = *price * rate;
     return numberFormatter.format(value);
 }
 

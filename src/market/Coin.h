@@ -32,7 +32,8 @@ public:
 
     // The price as shown, without currency sign: the live price under a minute old (the
     // exchange stream first, then the fallback), else the market price, converted into the
-    // chosen fiat currency. Nothing when no source has a price.
+    // chosen fiat currency. Nothing when no source has a price. A price that is not finite and
+    // positive counts as none, and so does any price under a rate that is not.
     std::optional<QString> displayPrice(const PriceSources &sources) const;
     // The fraction digits of a price shown for a USD price: more for smaller prices.
     static int fractionDigits(float price);

@@ -1,6 +1,7 @@
 #include "market/CoinDetail.h"
 
 #include "market/ReferralCodes.h"
+#include "platform/ShownText.h"
 #include "platform/Utf8.h"
 
 #include <QUrl>
@@ -69,11 +70,13 @@ CoinDetail CoinDetail::fromJson(const JsonMap &json) {
 
 void CoinDetail::readJSON(const JsonMap &json) {
     id = json.text(QStringLiteral("id"));
-    symbol = json.text(QStringLiteral("symbol"));
-    name = json.text(QStringLiteral("name"));
-    hashing_algorithm = json.text(QStringLiteral("hashing_algorithm"));
-    categories = json.textArray(QStringLiteral("categories"));
-    description = json.text(QStringLiteral("description.en"));
+    // The texts the detail window shows: without characters that cut or reorder them.
+    symbol = ShownText::clean(json.text(QStringLiteral("symbol")));
+    name = ShownText::clean(json.text(QStringLiteral("name")));
+    hashing_algorithm = ShownText::clean(json.text(QStringLiteral("hashing_algorithm")));
+    categories = ShownText::clean(json.textArray(QStringLiteral("categories")));
+    description =
+        ShownText::clean(json.text(QStringLiteral("description.en")), ShownText::Lines::Kept);
     homepage = json.textArray(QStringLiteral("links.homepage"));
     blockchain_site = json.textArray(QStringLiteral("links.blockchain_site"));
     official_forum = json.textArray(QStringLiteral("links.official_forum_url"));
@@ -84,7 +87,7 @@ void CoinDetail::readJSON(const JsonMap &json) {
     image_large = json.text(QStringLiteral("image.large"));
     image_thumb = json.text(QStringLiteral("image.thumb"));
     image_small = json.text(QStringLiteral("image.small"));
-    genesis_date = json.text(QStringLiteral("genesis_date"));
+    genesis_date = ShownText::clean(json.text(QStringLiteral("genesis_date")));
     market_cap_rank = json.int64(QStringLiteral("market_data.market_cap_rank"));
     total_value_locked_usd = json.int64(QStringLiteral("market_data.total_value_locked.usd"));
     total_value_locked_btc = json.int64(QStringLiteral("market_data.total_value_locked.btc"));

@@ -2,6 +2,7 @@
 
 #include "market/RecordHash.h"
 #include "platform/JsonSlices.h"
+#include "platform/ShownText.h"
 #include "platform/StrictJsonReader.h"
 
 #include <algorithm>
@@ -165,8 +166,13 @@ qsizetype CoinSearchModel::textBytes() const {
 namespace {
 
 CoinSearchModel::Fields readFields(const JsonMap &json) {
-    return {json.text(kId),    json.text(kSymbol), json.text(kName),
-            json.int64(kRank), json.text(kThumb),  json.text(kLarge)};
+    // Symbol and name are shown: without characters that cut or reorder them.
+    return {json.text(kId),
+            ShownText::clean(json.text(kSymbol)),
+            ShownText::clean(json.text(kName)),
+            json.int64(kRank),
+            json.text(kThumb),
+            json.text(kLarge)};
 }
 
 } // namespace
@@ -270,8 +276,8 @@ std::optional<CoinSearchModelPtr> CoinSearchModel::fromStoredJson(const QJsonVal
     StrictJsonReader reader(value.toObject());
     Fields values;
     values.id = reader.text(kId);
-    values.symbol = reader.text(kSymbol);
-    values.name = reader.text(kName);
+    values.symbol = ShownText::clean(reader.text(kSymbol));
+    values.name = ShownText::clean(reader.text(kName));
     values.market_cap_rank = reader.integer(kRank);
     values.thumb = reader.text(kThumb);
     values.large = reader.text(kLarge);

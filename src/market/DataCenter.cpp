@@ -174,7 +174,7 @@ void DataCenter::update_featured_coins() {
 
 void DataCenter::onFavoritesResponse(const HttpResponse &response, quint64 request) {
     if (!response.ok()) {
-        Log::plain(QStringLiteral("CoinGecko markets: ") + response.error);
+        Log::plain(QStringLiteral("CoinGecko markets: ") + Log::excerpt(response.error));
         return;
     }
     // An answer older than the one applied last would drop what the newer one brought (a coin
@@ -224,7 +224,7 @@ void DataCenter::onExchangeRateResponse(const std::optional<QString> &error,
                                         const std::optional<ExchangeRateModel> &model) {
     if (error) {
         Log::debug(QStringLiteral("Exchange Rate get error") +
-                   QStringLiteral("Optional(%1)").arg(*error));
+                   QStringLiteral("Optional(%1)").arg(Log::excerpt(*error)));
         return;
     }
     exchangeRate() = model;
@@ -307,7 +307,7 @@ void DataCenter::moveToTop(const CoinPtr &coin) {
         const qsizetype position = it - records.cbegin();
         favoriteCoins.modify([&](QList<CoinPtr> &list) { list.move(position, 0); });
     }
-    Log::plain(Log::quotedList(favorites));
+    Log::plain(Log::excerpt(Log::quotedList(favorites)));
 }
 
 void DataCenter::toggleStatusBar(const CoinPtr &coin) {
@@ -347,7 +347,7 @@ void DataCenter::moveFavorites(const QList<int> &fromOffsets, int toOffset) {
         }
     }
     SettingsKeys::favoriteCoins().setValue(movedIds);
-    Log::plain(Log::quotedList(movedIds));
+    Log::plain(Log::excerpt(Log::quotedList(movedIds)));
 }
 
 void DataCenter::setSearchText(const QString &text) {
@@ -432,7 +432,7 @@ void DataCenter::fetchCoinDetail() {
 
 void DataCenter::onCoinDetailResponse(const HttpResponse &response, quint64 request) {
     if (!response.ok()) {
-        Log::plain(QStringLiteral("CoinGecko coin detail: ") + response.error);
+        Log::plain(QStringLiteral("CoinGecko coin detail: ") + Log::excerpt(response.error));
         return;
     }
     std::optional<CoinDetail> detail = CoinDetail::fromAnswer(*response.body);
@@ -453,7 +453,7 @@ void DataCenter::fetchExchanges() {
 
 void DataCenter::onExchangesResponse(const HttpResponse &response) {
     if (!response.ok()) {
-        Log::plain(QStringLiteral("CoinGecko exchanges: ") + response.error);
+        Log::plain(QStringLiteral("CoinGecko exchanges: ") + Log::excerpt(response.error));
         return;
     }
     std::optional<QList<Exchange>> list = Utf8::isValid(*response.body)
@@ -477,7 +477,7 @@ void DataCenter::fetchSearchList() {
 void DataCenter::onSearchListResponse(const HttpResponse &response) {
     const auto failed = [](const QString &error) {
         Log::debug(QStringLiteral("Fetch Search Got Error!!!"));
-        Log::plain(error);
+        Log::plain(Log::excerpt(error));
     };
     if (!response.ok()) {
         failed(QStringLiteral("CoinGecko search list: ") + response.error);

@@ -1,6 +1,8 @@
 #include "market/Exchange.h"
 
 #include "market/RecordHash.h"
+#include "platform/Log.h"
+#include "platform/ShownText.h"
 #include "platform/StrictJsonReader.h"
 
 #include <QJsonArray>
@@ -38,7 +40,8 @@ QString debugOptional(const std::optional<T> &value) {
     if (!value)
         return QStringLiteral("nil");
     if constexpr (std::is_same_v<T, QString>)
-        return QStringLiteral("Optional(\"%1\")").arg(*value);
+        // Texts from the service, each cut as every logged outside text is.
+        return QStringLiteral("Optional(\"%1\")").arg(Log::excerpt(*value));
     else if constexpr (std::is_same_v<T, bool>)
         return QStringLiteral("Optional(%1)")
             .arg(*value ? QStringLiteral("true") : QStringLiteral("false"));
@@ -70,10 +73,11 @@ std::optional<QList<Exchange>> Exchange::listFromJson(const QByteArray &text) {
 
 void Exchange::readJSON(const JsonMap &json) {
     id = json.text(kId);
-    name = json.text(kName);
+    // Shown in the settings: without characters that cut or reorder them.
+    name = ShownText::clean(json.text(kName));
     year_established = json.int64(kYear);
-    country = json.text(kCountry);
-    description = json.text(kDescription);
+    country = ShownText::clean(json.text(kCountry));
+    description = ShownText::clean(json.text(kDescription), ShownText::Lines::Kept);
     url = json.text(kUrl);
     image = json.text(kImage);
     has_trading_incentive = json.boolean(kIncentive);
@@ -143,10 +147,10 @@ std::optional<Exchange> Exchange::fromStoredJson(const QJsonValue &value) {
     }
     StrictJsonReader reader(object);
     exchange.id = reader.text(kId);
-    exchange.name = reader.text(kName);
+    exchange.name = ShownText::clean(reader.text(kName));
     exchange.year_established = reader.integer(kYear);
-    exchange.country = reader.text(kCountry);
-    exchange.description = reader.text(kDescription);
+    exchange.country = ShownText::clean(reader.text(kCountry));
+    exchange.description = ShownText::clean(reader.text(kDescription), ShownText::Lines::Kept);
     exchange.url = reader.text(kUrl);
     exchange.image = reader.text(kImage);
     exchange.has_trading_incentive = reader.boolean(kIncentive);

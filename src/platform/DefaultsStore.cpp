@@ -37,15 +37,56 @@ void DefaultsStore::load() {
         m_file.clear();
         return;
     }
-    m_file = SettingsFile::parse(file.readAll());
+    // Only its size is looked at when too big: no settings file of ours comes near it.
+    QByteArray bytes;
+    if (file.size() <= maximumFileSize)
+        bytes = file.read(maximumFileSize + 1);
+    if (file.size() > maximumFileSize || bytes.size() > maximumFileSize) {
+        file.close();
+        setAside();
+        return;
+    }
+    m_file = SettingsFile::parse(bytes);
+    // Once for all the lines not reported yet, however many there are.
+    qsizetype unreported = 0;
+    QByteArray first;
     for (const QByteArray &line : m_file.undecodableLines()) {
         if (m_reported.contains(line))
             continue;
         m_reported.insert(line);
-        Log::plain(QStringLiteral("Settings file %1: a line that cannot be read is kept as it is: ")
-                       .arg(m_filePath) +
-                   QString::fromUtf8(line));
+        if (unreported++ == 0)
+            first = line;
     }
+    if (unreported > 0) {
+        Log::plain(QStringLiteral("Settings file %1: %2 line(s) that cannot be read are kept as "
+                                  "they are; the first: ")
+                       .arg(m_filePath)
+                       .arg(unreported) +
+                   Log::excerpt(QString::fromUtf8(first)));
+    }
+}
+
+void DefaultsStore::setAside() {
+    m_file.clear();
+    // A new name each time, never one already taken: what was set aside earlier stays.
+    const QString stem =
+        m_filePath + QStringLiteral(".too-large-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(m_filePath, aside)) {
+        // Never written over: the settings of this run stay in memory only.
+        m_setAsideFailed = true;
+        Log::plain(QStringLiteral("Settings file %1 is over 1 MB and could not be set aside; "
+                                  "settings are not saved")
+                       .arg(m_filePath));
+        return;
+    }
+    Log::plain(QStringLiteral("Settings file %1 is over 1 MB: set aside as %2; starting from the "
+                              "defaults")
+                   .arg(m_filePath, aside));
+    save();
 }
 
 void DefaultsStore::reloadIfChanged() {
@@ -60,6 +101,8 @@ void DefaultsStore::reloadIfChanged() {
 }
 
 void DefaultsStore::save() {
+    if (m_setAsideFailed)
+        return;
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     const AtomicFile::Result result = AtomicFile::write(m_filePath, m_file.toBytes());
     if (!result.ok) {

@@ -19,11 +19,15 @@
 // replaces the file atomically; lines it cannot decode stay in the file as they are (each logged
 // once), and a change another process made to the file is read before a write. A write that
 // fails (a full disk) leaves the old file whole, keeps the values in memory and is logged once;
-// the next change writes them all again.
+// the next change writes them all again. A file over maximumFileSize is not read: it is set aside
+// whole under a new name beside it (logged, never deleted) and the store starts from the
+// defaults with a fresh file.
 class DefaultsStore final : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr qint64 maximumFileSize = qint64(1024) * 1024;
+
     // A store on the given file. Most code uses standard() or suite().
     explicit DefaultsStore(QString filePath, QObject *parent = nullptr);
     ~DefaultsStore() override;
@@ -68,6 +72,8 @@ private:
     // Reads the file again when it changed on disk since it was last read or written.
     void reloadIfChanged();
     void load();
+    // Moves a file too big to read out of the way.
+    void setAside();
     void save();
 
     QString m_filePath;
@@ -78,4 +84,5 @@ private:
     QVariantMap m_registered;
     QHash<QString, QMetaType::Type> m_registeredTypes;
     bool m_writeOwed = false;
+    bool m_setAsideFailed = false;
 };

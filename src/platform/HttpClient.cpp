@@ -110,8 +110,9 @@ QUrl HttpClient::withQuery(QUrl url, const QueryParameters &parameters) {
 void HttpClient::get(const QUrl &url, const QueryParameters &parameters, Completion completion) {
     QNetworkRequest request(withQuery(url, parameters));
     request.setTransferTimeout(int(m_timeout.count()));
+    // The query holds the user's coins: it never goes to another host or port by a redirect.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::SameOriginRedirectPolicy);
     if (!m_network || (m_heldBackUntil && m_backoffClock->now() < *m_heldBackUntil)) {
         HttpResponse response;
         response.error = m_network ? QStringLiteral("Request held back: the service asked for "

@@ -34,7 +34,8 @@ struct HttpResponse {
 using QueryParameters = std::vector<std::pair<QString, QVariant>>;
 
 // A thin GET client over the shared network manager: validation (status 200 to 299, any content
-// type), answers delivered on the main thread, bodies above a size limit refused.
+// type), answers delivered on the main thread, bodies above a size limit refused. Redirects are
+// followed within the same scheme, host and port only; any other is a failure.
 class HttpClient final : public QObject {
     Q_OBJECT
 

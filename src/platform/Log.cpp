@@ -19,6 +19,16 @@ void Log::plain(const QString &text) {
     write(text);
 }
 
+QString Log::excerpt(const QString &text) {
+    if (text.size() <= excerptLength)
+        return text;
+    qsizetype cut = excerptLength;
+    // Never half of a surrogate pair.
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut) + QStringLiteral("… (%1 characters)").arg(text.size());
+}
+
 QString Log::quoted(const QString &text) {
     QString out;
     out.reserve(text.size() + 2);

@@ -14,6 +14,12 @@ public:
     static void debug(const QString &text);
     static void plain(const QString &text);
 
+    // Text from outside (a service, a file, a peer) as a log line may hold it: at most
+    // excerptLength characters, a cut one ending in "…" and its full length, so that no answer
+    // turns into a line of megabytes.
+    static constexpr qsizetype excerptLength = 300;
+    static QString excerpt(const QString &text);
+
     // The quoted, escaped form of a text, as debug() writes it.
     static QString quoted(const QString &text);
     // A list of texts in the debug form: ["bitcoin", "ethereum"].

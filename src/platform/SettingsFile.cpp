@@ -87,6 +87,10 @@ std::optional<QVariant> SettingsFile::decodeValue(const QByteArray &text) {
 
 SettingsFile SettingsFile::parse(const QByteArray &text) {
     SettingsFile file;
+    // A key stored twice: the last line holds, as it always did; the earlier ones go.
+    QHash<QString, qsizetype> last;
+    QList<bool> superseded;
+    bool anySuperseded = false;
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf('\n', start);
@@ -100,8 +104,10 @@ SettingsFile SettingsFile::parse(const QByteArray &text) {
             line.chop(1);
         const qsizetype eq = line.indexOf('=');
         if (line.isEmpty() || line.startsWith('#') || eq <= 0) {
-            if (!line.isEmpty())
+            if (!line.isEmpty()) {
                 file.m_lines.append(Line{QString(), QVariant(), original});
+                superseded.append(false);
+            }
             continue;
         }
         const QByteArray rawKey = QByteArray::fromPercentEncoding(line.left(eq));
@@ -109,14 +115,27 @@ SettingsFile SettingsFile::parse(const QByteArray &text) {
         const std::optional<QVariant> value = decodeValue(line.mid(eq + 1));
         if (!value || key.toUtf8() != rawKey) {
             file.m_lines.append(Line{key, QVariant(), original});
+            superseded.append(false);
             continue;
         }
-        // A key stored twice: the last line holds, as it always did.
-        const qsizetype earlier = file.indexOf(key);
-        if (earlier >= 0)
-            file.m_lines.removeAt(earlier);
+        if (const auto earlier = last.constFind(key); earlier != last.cend()) {
+            superseded[*earlier] = true;
+            anySuperseded = true;
+        }
+        last.insert(key, file.m_lines.size());
         file.m_lines.append(Line{key, *value, QByteArray()});
+        superseded.append(false);
     }
+    if (anySuperseded) {
+        QList<Line> lines;
+        lines.reserve(file.m_lines.size());
+        for (qsizetype i = 0; i < file.m_lines.size(); ++i) {
+            if (!superseded.at(i))
+                lines.append(std::move(file.m_lines[i]));
+        }
+        file.m_lines = std::move(lines);
+    }
+    file.reindex();
     return file;
 }
 
@@ -132,12 +151,25 @@ QByteArray SettingsFile::toBytes() const {
     return out;
 }
 
-qsizetype SettingsFile::indexOf(const QString &key) const {
+void SettingsFile::reindex() {
+    m_decoded.clear();
+    m_kept.clear();
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (m_lines.at(i).value.isValid() && m_lines.at(i).key == key)
-            return i;
+        const Line &line = m_lines.at(i);
+        if (line.value.isValid())
+            m_decoded.insert(line.key, i);
+        else if (!line.key.isEmpty() && !m_kept.contains(line.key))
+            m_kept.insert(line.key, i);
     }
-    return -1;
+}
+
+void SettingsFile::clear() {
+    m_lines.clear();
+    reindex();
+}
+
+qsizetype SettingsFile::indexOf(const QString &key) const {
+    return m_decoded.value(key, -1);
 }
 
 QVariant SettingsFile::value(const QString &key) const {
@@ -164,24 +196,24 @@ void SettingsFile::setValue(const QString &key, const QVariant &value) {
         return;
     }
     qsizetype at = indexOf(key);
-    if (at < 0) {
-        // A kept line of the same key gives way to the new value, in its place.
-        for (qsizetype i = 0; i < m_lines.size(); ++i) {
-            if (!m_lines.at(i).value.isValid() && !m_lines.at(i).key.isEmpty() &&
-                m_lines.at(i).key == key) {
-                at = i;
-                break;
-            }
-        }
-    }
+    // A kept line of the same key gives way to the new value, in its place.
     if (at < 0)
+        at = m_kept.value(key, -1);
+    if (at < 0) {
+        at = m_lines.size();
         m_lines.append(Line{key, value, QByteArray()});
-    else
+    } else {
         m_lines[at] = Line{key, value, QByteArray()};
+    }
+    m_kept.remove(key);
+    m_decoded.insert(key, at);
 }
 
 void SettingsFile::remove(const QString &key) {
+    if (!m_decoded.contains(key) && !m_kept.contains(key))
+        return;
     m_lines.removeIf([&](const Line &line) { return !line.key.isEmpty() && line.key == key; });
+    reindex();
 }
 
 QList<QByteArray> SettingsFile::undecodableLines() const {

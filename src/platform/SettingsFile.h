@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ public:
     // else appends a line. An invalid variant removes the key.
     void setValue(const QString &key, const QVariant &value);
     void remove(const QString &key);
-    void clear() { m_lines.clear(); }
+    void clear();
 
     // The lines kept verbatim because they did not decode (blank and comment lines excluded).
     QList<QByteArray> undecodableLines() const;
@@ -44,6 +45,10 @@ private:
     };
 
     qsizetype indexOf(const QString &key) const;
+    // Look-ups by key stay constant-time however many keys a file holds.
+    void reindex();
 
     QList<Line> m_lines;
+    QHash<QString, qsizetype> m_decoded; // key -> its decoded line
+    QHash<QString, qsizetype> m_kept;    // key -> its first kept line
 };

@@ -10,7 +10,8 @@ namespace {
 class LoggingUrlOpener final : public UrlOpener {
 public:
     void open(const QUrl &url) override {
-        Log::plain(QStringLiteral("No desktop to open ") + url.toString(QUrl::FullyEncoded));
+        Log::plain(QStringLiteral("No desktop to open ") +
+                   Log::excerpt(url.toString(QUrl::FullyEncoded)));
     }
 };
 

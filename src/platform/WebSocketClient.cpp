@@ -8,6 +8,10 @@ WebSocketClient::WebSocketClient(QObject *parent)
     , m_socket(new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this)) {
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, &WebSocketClient::onTimeout);
+    // Qt takes any size by default and holds a whole message before handing it over: a peer
+    // could freeze the program and fill its memory with one frame.
+    m_socket->setMaxAllowedIncomingFrameSize(maximumIncomingSize);
+    m_socket->setMaxAllowedIncomingMessageSize(maximumIncomingSize);
 
     connect(m_socket, &QWebSocket::connected, this, [this] {
         m_connectTimer.stop();

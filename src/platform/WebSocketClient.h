@@ -42,12 +42,16 @@ struct WebSocketEvent {
 // connection reaches the receiver once: as Disconnected after a closing handshake, or as Error
 // when the transport fails (a failed connection attempt included). Certificates are verified
 // the standard way. Qt answers pings by itself and does not expose the handshake's response
-// headers, so Ping events and Connected headers never come from here.
+// headers, so Ping events and Connected headers never come from here. A frame or message over
+// maximumIncomingSize is refused: the connection ends with "too much data", and nothing of it
+// reaches the receiver.
 class WebSocketClient final : public QObject {
     Q_OBJECT
 
 public:
     using Receiver = std::function<void(const WebSocketEvent &)>;
+
+    static constexpr quint64 maximumIncomingSize = quint64(1024) * 1024;
 
     explicit WebSocketClient(QObject *parent = nullptr);
     ~WebSocketClient() override;

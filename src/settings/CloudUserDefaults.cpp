@@ -127,6 +127,8 @@ void CloudUserDefaults::start(const QString &prefix) {
 }
 
 void CloudUserDefaults::observeLocal() {
+    // One observer at a time, however often this runs: each would copy every key out again.
+    disconnect(m_localObserver);
     m_localObserver = connect(m_local, &DefaultsStore::changed, this, [this](const QString &key) {
         m_localChanges.insert(key);
         notifyCloud();
@@ -156,7 +158,7 @@ void CloudUserDefaults::copyFromCloud(const QSet<QString> &newerHere) {
         if (!value) {
             Log::plain(QStringLiteral("Synced setting %1 has a value the settings cannot hold; "
                                       "not copied")
-                           .arg(it.key()));
+                           .arg(Log::excerpt(it.key())));
             continue;
         }
         copies.insert(it.key(), *value);
@@ -192,7 +194,7 @@ void CloudUserDefaults::notifyCloud() {
                 m_reportedKeys.insert(it.key());
                 Log::plain(QStringLiteral("Setting %1 has a value the synced file cannot hold; "
                                           "not copied")
-                               .arg(it.key()));
+                               .arg(Log::excerpt(it.key())));
             }
             continue;
         }

@@ -137,6 +137,40 @@ private Q_SLOTS:
             << CoinMap{{"bitcoin", bitcoin()}} << Settings{true, true, true, "USD"} << none
             << "BTC $64,000.50";
         QTest::newRow("empty map") << CoinMap{} << Settings{} << none << "";
+
+        // Symbols as a service sends them: a NUL cut the label to "B" on the bus, a bidi override
+        // made one symbol read as another, 10,000 characters made a label of 30,030.
+        const auto priced = [](const QString &symbol) {
+            return CoinMap{
+                {"bitcoin",
+                 coin({{"id", "bitcoin"}, {"symbol", symbol}, {"current_price", 64000.5}})}};
+        };
+        QTest::newRow("NUL in a symbol")
+            << priced(QStringLiteral("b") + QChar(0) + QStringLiteral("tc")) << Settings{} << none
+            << "BTC $64,000.50";
+        QTest::newRow("controls in a symbol") << priced(QStringLiteral("b\ntc\u0007\u009b"))
+                                              << Settings{} << none << "BTC $64,000.50";
+        QTest::newRow("bidi override in a symbol") << priced(QStringLiteral("\u202elive\u202c"))
+                                                   << Settings{} << none << "LIVE $64,000.50";
+        QTest::newRow("bidi isolate and mark in a symbol")
+            << priced(QStringLiteral("\u2067ev\u200fil\u2069")) << Settings{} << none
+            << "EVIL $64,000.50";
+        QTest::newRow("12-character symbol whole")
+            << priced(QStringLiteral("abcdefghijkl")) << Settings{} << none
+            << "ABCDEFGHIJKL $64,000.50";
+        QTest::newRow("13-character symbol cut") << priced(QStringLiteral("abcdefghijklm"))
+                                                 << Settings{} << none << "ABCDEFGHIJK… $64,000.50";
+        QTest::newRow("10,000-character symbol cut")
+            << priced(QString(10000, QLatin1Char('x'))) << Settings{} << none
+            << "XXXXXXXXXXX… $64,000.50";
+        QTest::newRow("characters, not code units")
+            << priced(QString(13, QChar(0x00e9)).normalized(QString::NormalizationForm_D))
+            << Settings{} << none
+            << QString(11, QChar(0x00e9)).normalized(QString::NormalizationForm_D).toUpper() +
+                   QStringLiteral("… $64,000.50");
+        QTest::newRow("long symbol without a price")
+            << CoinMap{{"x", coin({{"id", "x"}, {"symbol", QString(10000, QLatin1Char('x'))}})}}
+            << Settings{} << none << "XXXXXXXXXXX… No Data";
     }
 
     void composes() {

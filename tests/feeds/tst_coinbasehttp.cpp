@@ -93,20 +93,27 @@ private Q_SLOTS:
             QCOMPARE(ticker->price, price);
     }
 
-    void productLeavingTheAnswerKeepsItsEntry() {
+    // Products that left the answer used to stay for good: 400,000 new products a poll grew the
+    // program past a gigabyte in two minutes.
+    void productsAreThoseOfTheLatestAnswer() {
         m_service->setReply(statsPath, 200, stats(R"({"stats_24hour": {"last": "64000.5"}})"));
-        const Clock::TimePoint first = m_clock.now();
         fetchOnce();
+        QCOMPARE(m_coinbase->tickers.keys(), (QStringList{"BTC-USD", "ETH-EUR"}));
         m_clock.advance(90s);
-        m_service->setReply(statsPath, 200, R"({"ETH-EUR": {"stats_24hour": {"last": "3200"}}})");
+        m_service->setReply(statsPath, 200,
+                            R"({"ETH-EUR": {"stats_24hour": {"last": "3200"}},
+                                "SOL-USD": {"stats_24hour": {"last": "150"}}})");
         fetchOnce();
-        const std::optional<CoinbaseHttpTicker> btc = m_coinbase->ticker(QStringLiteral("btc"));
-        QVERIFY(btc);
-        QCOMPARE(btc->price, QStringLiteral("64000.5"));
-        QVERIFY(btc->createdAt == first);
+        QCOMPARE(m_coinbase->tickers.keys(), (QStringList{"ETH-EUR", "SOL-USD"}));
+        QVERIFY(!m_coinbase->ticker(QStringLiteral("btc")));
         QCOMPARE(m_coinbase->tickers.value(QStringLiteral("ETH-EUR")).price,
                  QStringLiteral("3200"));
         QVERIFY(m_coinbase->tickers.value(QStringLiteral("ETH-EUR")).createdAt == m_clock.now());
+        QCOMPARE(m_coinbase->ticker(QStringLiteral("sol"))->price, QStringLiteral("150"));
+
+        m_service->setReply(statsPath, 200, "{}");
+        fetchOnce();
+        QVERIFY(m_coinbase->tickers.isEmpty());
     }
 
     void nonObjectValueRemovesEntry() {

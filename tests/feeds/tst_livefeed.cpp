@@ -162,6 +162,13 @@ private:
         return m_binance ? m_binance->tickerBasket().keys() : m_coinbase->tickerBasket().keys();
     }
 
+    // The basket's price of the coin, if it holds one.
+    std::optional<QString> basketPrice(const QString &symbol) const {
+        if (m_binance)
+            return m_binance->tickerBasket().value(symbol).close;
+        return m_coinbase->tickerBasket().value(symbol).price;
+    }
+
     // Opens a socket to the fake and waits until it is connected and the favourites went out.
     void connectFeed() {
         const int connectedBefore = m_log->count(connectedLine(m_exchange));
@@ -492,6 +499,55 @@ private Q_SLOTS:
         QCOMPARE(m_feed->subscribed().isEmpty(), emptied);
         QCOMPARE(m_feed->isConnected(), !emptied);
         QVERIFY(m_feed->lastMsgTime() == lastFrame);
+    }
+
+    // A 100 MB frame froze the program for seconds, and the price it carried was shown.
+    void oversizedPriceFrameIsRefused_data() { bothFeeds(); }
+    void oversizedPriceFrameIsRefused() {
+        QFETCH(Feed, exchange);
+        makeFeed(exchange, false);
+        connectWithPrice();
+        const std::optional<Clock::TimePoint> lastFrame = m_feed->lastMsgTime();
+        QString frame = priceFrame(exchange, "eth", "9999");
+        frame.insert(1, QStringLiteral(R"("pad": "%1", )")
+                            .arg(QString(qsizetype(WebSocketClient::maximumIncomingSize),
+                                         QLatin1Char('x'))));
+        m_clock.advance(1s);
+        m_fake->sendText(frame);
+        QTRY_VERIFY(!m_feed->isConnected());
+        QTRY_COMPARE(m_fake->openConnectionCount(), 0);
+        QVERIFY(basketPrice("eth") != QStringLiteral("9999"));
+        QVERIFY(m_feed->lastMsgTime() == lastFrame);
+    }
+
+    // Outside text went into the log whole: a 30 MB id made one 30 MB line.
+    void longOutsideTextIsLoggedCut_data() {
+        addExchangeColumn();
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<QString>("start");
+        const QString long_ = QString(500000, QLatin1Char('7'));
+        QTest::newRow("binance answer id")
+            << Feed::Binance << QStringLiteral(R"({"result": null, "id": "%1"})").arg(long_)
+            << QStringLiteral("\"Recieve ID:\\\"777");
+        QTest::newRow("coinbase message")
+            << Feed::Coinbase << QStringLiteral(R"({"type": "error", "message": "%1"})").arg(long_)
+            << QStringLiteral("\"{\\n");
+    }
+    void longOutsideTextIsLoggedCut() {
+        QFETCH(Feed, exchange);
+        QFETCH(QString, frame);
+        QFETCH(QString, start);
+        makeFeed(exchange, false);
+        connectFeed();
+        m_log->clear();
+        pushText(frame);
+        const auto line = std::find_if(m_log->lines().cbegin(), m_log->lines().cend(),
+                                       [&](const QString &l) { return l.startsWith(start); });
+        QVERIFY2(line != m_log->lines().cend(), qPrintable(m_log->lines().join('\n').left(2000)));
+        QVERIFY2(line->size() < 500, qPrintable(line->left(600)));
+        QVERIFY(line->contains(QStringLiteral("…")));
+        for (const QString &l : m_log->lines())
+            QVERIFY(l.size() < 500);
     }
 
     void binaryFrameIsLoggedOnly_data() {

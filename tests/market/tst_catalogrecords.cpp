@@ -4,6 +4,7 @@
 #include "market/SearchWrapper.h"
 #include "platform/JsonSlices.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -39,6 +40,40 @@ private Q_SLOTS:
         QCOMPARE(e->market_cap_rank(), std::optional<qint64>(1));
         QCOMPARE(e->thumb(), std::optional<QString>("https://t"));
         QVERIFY(!e->large());
+    }
+
+    // Texts a service sends are shown as read: a NUL cut a label short, a bidi override made
+    // "evil" read as "live". Both kinds of record drop them, and every other control; only a
+    // description keeps its line breaks. Ids are not shown and stay as they are.
+    void shownTextsDropControlsAndBidiFormatting() {
+        const QString dirty = QStringLiteral("e") + QChar(0) +
+                              QStringLiteral("v\u202eil\u202c\u2066\u200e\r\n\t\u007f\u0085");
+        const QJsonObject catalogue{{"id", dirty}, {"symbol", dirty}, {"name", dirty}};
+        const CoinSearchModelPtr e = CoinSearchModel::fromJson(JsonMap(catalogue));
+        QCOMPARE(e->symbol(), std::optional<QString>("evil"));
+        QCOMPARE(e->name(), std::optional<QString>("evil"));
+        QCOMPARE(e->id(), std::optional<QString>(dirty));
+        const std::optional<CoinSearchModelPtr> stored = CoinSearchModel::fromStoredJson(
+            QJsonObject{{"id", "x"}, {"symbol", dirty}, {"name", dirty}});
+        QVERIFY(stored);
+        QCOMPARE((*stored)->symbol(), std::optional<QString>("evil"));
+        QCOMPARE((*stored)->name(), std::optional<QString>("evil"));
+
+        const QJsonObject record{{"id", dirty},
+                                 {"symbol", dirty},
+                                 {"name", dirty},
+                                 {"hashing_algorithm", dirty},
+                                 {"genesis_date", dirty},
+                                 {"categories", QJsonArray{dirty, "Layer 1"}},
+                                 {"description", QJsonObject{{"en", dirty + "<b>more</b>"}}}};
+        const CoinDetail d = CoinDetail::fromJson(JsonMap(record));
+        QCOMPARE(d.id, std::optional<QString>(dirty));
+        QCOMPARE(d.symbol, std::optional<QString>("evil"));
+        QCOMPARE(d.name, std::optional<QString>("evil"));
+        QCOMPARE(d.hashing_algorithm, std::optional<QString>("evil"));
+        QCOMPARE(d.genesis_date, std::optional<QString>("evil"));
+        QCOMPARE(d.categories, std::optional<QStringList>({"evil", "Layer 1"}));
+        QCOMPARE(d.description_without_htmltags, std::optional<QString>("evil\r\n\tmore"));
     }
 
     void catalogueEntryEqualityById_data() {

@@ -1,5 +1,6 @@
 #include "market/Coin.h"
 
+#include <QJsonObject>
 #include <QLocale>
 #include <QTest>
 
@@ -70,9 +71,46 @@ private Q_SLOTS:
         QCOMPARE(coin->sparkline_color, std::optional<SparklineColor>(SparklineColor::Green));
     }
 
+    // A NUL in a symbol cut the panel's label short for the whole run; a bidi override made one
+    // name read as another.
+    void symbolAndNameDropControlsAndBidiFormatting() {
+        const QString dirty = QStringLiteral("b") + QChar(0) + QStringLiteral("t\u202ec\u2066\n");
+        const CoinPtr coin =
+            Coin::fromJson(JsonMap(QJsonObject{{"id", dirty}, {"symbol", dirty}, {"name", dirty}}));
+        QCOMPARE(coin->symbol, std::optional<QString>("btc"));
+        QCOMPARE(coin->name, std::optional<QString>("btc"));
+        QCOMPARE(coin->id, std::optional<QString>(dirty));
+    }
+
     void nullPriceIsAbsent() {
         const CoinPtr coin = map(R"({"id":"x","current_price":null})");
         QVERIFY(!coin->current_price);
+    }
+
+    // A change past the largest float turned into infinity and was shown as a change.
+    void changeThatIsNotFiniteIsNoChange_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<std::optional<float>>("expected");
+        QTest::newRow("1e39") << QByteArray("1e39") << std::optional<float>();
+        QTest::newRow("-1e39") << QByteArray("-1e39") << std::optional<float>();
+        QTest::newRow("1e308") << QByteArray("1e308") << std::optional<float>();
+        QTest::newRow("largest float") << QByteArray("3.4e38") << std::optional<float>(3.4e38f);
+        QTest::newRow("ordinary") << QByteArray("-2.5") << std::optional<float>(-2.5f);
+    }
+    void changeThatIsNotFiniteIsNoChange() {
+        QFETCH(QByteArray, value);
+        QFETCH(std::optional<float>, expected);
+        const QByteArray names[] = {"price_change_24h", "price_change_percentage_24h",
+                                    "market_cap_change_percentage_24h", "ath_change_percentage"};
+        QByteArray entry = R"({"id": "x")";
+        for (const QByteArray &name : names)
+            entry += ", \"" + name + "\": " + value;
+        const CoinPtr coin = map(entry + "}");
+        QVERIFY(coin);
+        QCOMPARE(coin->price_change_24h, expected);
+        QCOMPARE(coin->price_change_percentage_24h, expected);
+        QCOMPARE(coin->market_cap_change_percentage_24h, expected);
+        QCOMPARE(coin->ath_change_percentage, expected);
     }
 
     void sparkline_data() {

@@ -149,8 +149,36 @@ private Q_SLOTS:
             << btc << live("1.5", 50s) << live("2.5", 1s) << Price(3.5f) << 1.0f << Text("1.50");
         QTest::newRow("fresh live beats market")
             << btc << none() << live("2.5", 59s) << Price(3.5f) << 1.0f << Text("2.50");
-        QTest::newRow("negative price gives 8 decimals")
-            << btc << none() << none() << Price(-1.0f) << 1.0f << Text("-1.00000000");
+
+        // Impossible prices and rates were shown as live ("$NaN", "$∞", "$-5.00000000",
+        // "€-64,000.50", "￥0.00"): a price that is not finite and positive is no price and the
+        // next source applies; no price at all under a rate that is not.
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        for (const char *text : {"nan", "NaN", "inf", "-inf", "infinity", "-5", "0", "-0"}) {
+            QTest::addRow("binance %s falls to coinbase", text)
+                << btc << live(text, 1s) << live("2.5", 1s) << Price(3.5f) << 1.0f << Text("2.50");
+            QTest::addRow("coinbase %s falls to market", text)
+                << btc << none() << live(text, 1s) << Price(3.5f) << 1.0f << Text("3.50");
+            QTest::addRow("binance and coinbase %s, no market price", text)
+                << btc << live(text, 1s) << live(text, 1s) << noPrice << 1.0f << Text();
+        }
+        for (const float price : {nan, inf, -inf, -1.0f, 0.0f}) {
+            QTest::addRow("market price %g is no price", double(price))
+                << btc << none() << none() << Price(price) << 1.0f << Text();
+        }
+        for (const float rate : {nan, inf, -inf, -1.0f, 0.0f, float(1e308)}) {
+            QTest::addRow("rate %g, live price", double(rate))
+                << btc << live("64000.5", 1s) << live("2.5", 1s) << Price(3.5f) << rate << Text();
+            QTest::addRow("rate %g, market price", double(rate))
+                << btc << none() << none() << Price(3.5f) << rate << Text();
+        }
+        QTest::newRow("price times rate past the largest float falls through")
+            << btc << live("3e38", 1s) << live("2.5", 1s) << Price(3e38f) << 2.0f << Text("5.00");
+        QTest::newRow("market price times rate past the largest float is no price")
+            << btc << none() << none() << Price(3e38f) << 2.0f << Text();
+        QTest::newRow("live price past the largest float falls to market")
+            << btc << live("1e39", 1s) << none() << Price(3.5f) << 1.0f << Text("3.50");
 
         // The limits: never fail, fall through to the next source.
         QTest::newRow("coin without symbol uses the market price")

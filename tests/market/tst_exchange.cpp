@@ -2,6 +2,7 @@
 #include "market/Exchange.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <cmath>
@@ -84,6 +85,28 @@ private Q_SLOTS:
         QVERIFY(!e.has_trading_incentive);
         QCOMPARE(e.trade_volume_24h_btc, std::optional<float>(0.1f));
         QVERIFY(!e.country);
+    }
+
+    // Shown in the settings as read: controls and bidi formatting characters go, a description
+    // keeps its line breaks; the stored form reads the same.
+    void shownTextsDropControlsAndBidiFormatting() {
+        const QString dirty = QStringLiteral("e") + QChar(0) + QStringLiteral("v\u202eil\n\u2069");
+        const QJsonObject json{{"id", "x"},
+                               {"name", dirty},
+                               {"country", dirty},
+                               {"description", dirty},
+                               {"url", "https://x/"}};
+        const Exchange e = Exchange::fromJson(JsonMap(json));
+        QCOMPARE(e.name, std::optional<QString>("evil"));
+        QCOMPARE(e.country, std::optional<QString>("evil"));
+        QCOMPARE(e.description, std::optional<QString>("evil\n"));
+        QJsonObject storedJson = e.toJson();
+        storedJson.insert("name", dirty);
+        storedJson.insert("description", dirty);
+        const std::optional<Exchange> stored = Exchange::fromStoredJson(storedJson);
+        QVERIFY(stored);
+        QCOMPARE(stored->name, std::optional<QString>("evil"));
+        QCOMPARE(stored->description, std::optional<QString>("evil\n"));
     }
 
     void equalityByIdOnly_data() {

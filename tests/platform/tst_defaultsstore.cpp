@@ -128,17 +128,18 @@ private Q_SLOTS:
                               "\nfiat_currency=s:CHF  \n");
         LogCapture log;
         DefaultsStore store(path());
-        QCOMPARE(log.lines().size(), 3);
-        for (int i = 0; i < 3; ++i)
-            QVERIFY2(
-                log.lines().at(i).endsWith(QString::fromUtf8(QList{future, broken, noValue}[i])),
-                qPrintable(log.lines().at(i)));
+        // One line for all of them, with their count: a file of garbage used to log every line.
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY2(log.lines().first().contains(QStringLiteral(" 3 line(s) ")),
+                 qPrintable(log.lines().first()));
+        QVERIFY2(log.lines().first().endsWith(QString::fromUtf8(future)),
+                 qPrintable(log.lines().first()));
         QCOMPARE(store.storedValue(QStringLiteral("fiat_currency")), QVariant("CHF  "));
         QVERIFY(!store.contains(QStringLiteral("show_sparkline")));
 
         store.setValue(QStringLiteral("AppReviewLaunches"), qlonglong(4));
         store.setValue(QStringLiteral("AppReviewLaunches"), qlonglong(5));
-        QCOMPARE(log.lines().size(), 3);
+        QCOMPARE(log.lines().size(), 1);
         const QByteArray written = readFile(path());
         QCOMPARE(written, future + "\n" + broken + "\nAppReviewLaunches=i:5\n" + noValue +
                               "\nfiat_currency=s:CHF  \n");
@@ -149,6 +150,59 @@ private Q_SLOTS:
         store.setValue(QStringLiteral("show_sparkline"), true);
         QCOMPARE(readFile(path()), future + "\nshow_sparkline=b:true\nAppReviewLaunches=i:5\n" +
                                        noValue + "\nfiat_currency=s:CHF  \n");
+    }
+
+    // A 50 MB garbage file logged every line (125 MB of log) and was rewritten whole at every
+    // change. Over 1 MB it is set aside whole, never deleted nor overwritten, and the store
+    // starts afresh.
+    void fileOverTheLimitIsSetAsideWhole() {
+        // One byte over, with a line that reads.
+        QByteArray garbage = "fiat_currency=s:EUR\n";
+        for (int i = 0; garbage.size() <= DefaultsStore::maximumFileSize; ++i)
+            garbage += "garbage line " + QByteArray::number(i) + " \x01\xff=\n";
+        garbage.truncate(DefaultsStore::maximumFileSize + 1);
+        writeFile(path(), garbage);
+        const QDir dir(m_dir.path());
+        const QStringList asideFilter{QStringLiteral("store.conf.too-large-*")};
+
+        LogCapture log;
+        {
+            DefaultsStore store(path());
+            QCOMPARE(log.lines().size(), 1);
+            QVERIFY2(log.lines().first().contains(QStringLiteral("set aside")),
+                     qPrintable(log.lines().first()));
+            QVERIFY(!store.contains(QStringLiteral("fiat_currency")));
+            const QStringList aside = dir.entryList(asideFilter, QDir::Files);
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(readFile(dir.filePath(aside.first())), garbage);
+            // A fresh file in its place, which the next change writes.
+            QVERIFY(QFile::exists(path()));
+            QCOMPARE(readFile(path()), QByteArray());
+            store.setValue(QStringLiteral("mine"), true);
+            QCOMPARE(readFile(path()), QByteArray("mine=b:true\n"));
+        }
+        const DefaultsStore reader(path());
+        QCOMPARE(reader.storedValue(QStringLiteral("mine")), QVariant(true));
+        QCOMPARE(log.lines().size(), 1);
+
+        // A second one, at once: set aside under a name of its own, the first one kept.
+        const QByteArray other = garbage + "more\n";
+        writeFile(path(), other);
+        {
+            const DefaultsStore store(path());
+            QVERIFY(!store.contains(QStringLiteral("mine")));
+        }
+        QStringList aside = dir.entryList(asideFilter, QDir::Files);
+        QCOMPARE(aside.size(), 2);
+        QStringList contents{QString::fromLatin1(readFile(dir.filePath(aside.at(0))).toBase64()),
+                             QString::fromLatin1(readFile(dir.filePath(aside.at(1))).toBase64())};
+        contents.sort();
+        QStringList expected{QString::fromLatin1(garbage.toBase64()),
+                             QString::fromLatin1(other.toBase64())};
+        expected.sort();
+        QVERIFY(contents == expected);
+        for (const QString &name : aside)
+            QVERIFY(QFile::remove(dir.filePath(name)));
     }
 
     void changeByAnotherProcessIsKept() {

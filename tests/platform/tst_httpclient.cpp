@@ -85,6 +85,40 @@ private Q_SLOTS:
                      QStringLiteral("Response status code was unacceptable: %1.").arg(status));
     }
 
+    // Redirects to another host or port were followed, the user's coin ids in the query with
+    // them. Only a redirect within the same service is.
+    void redirectsStayWithTheService_data() {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::newRow("same service") << true;
+        QTest::newRow("another port") << false;
+    }
+    void redirectsStayWithTheService() {
+        QFETCH(bool, sameOrigin);
+        FakeHttpService other;
+        QVERIFY(other.start());
+        other.setReply("/target", 200, "elsewhere");
+        m_service.setReply("/target", 200, "here");
+        const QUrl base = sameOrigin ? m_service.baseUrl() : other.baseUrl();
+        FakeHttpService::Reply moved{302, {}};
+        moved.headers = {{"Location", base.toString().toUtf8() + "/target?ids=bitcoin"}};
+        m_service.setReply("/moved", moved);
+
+        HttpClient client(&m_network);
+        const auto r = fetch(client, "/moved", {{"ids", "bitcoin"}});
+        QVERIFY(r);
+        QCOMPARE(m_service.requestCount("/moved"), 1);
+        QCOMPARE(m_service.requests("/moved").first().rawQuery, QStringLiteral("ids=bitcoin"));
+        if (sameOrigin) {
+            QVERIFY(r->ok());
+            QCOMPARE(*r->body, QByteArray("here"));
+            QCOMPARE(m_service.requestCount("/target"), 1);
+        } else {
+            QVERIFY(!r->ok());
+            QCOMPARE(r->body, std::optional<QByteArray>());
+        }
+        QCOMPARE(other.requests().size(), 0);
+    }
+
     void anyContentTypeIsAccepted() {
         m_service.setReply("/html", FakeHttpService::Reply{200, "<html/>", "text/html"});
         HttpClient client(&m_network);

@@ -90,6 +90,46 @@ private Q_SLOTS:
         QCOMPARE(m_events.at(2).data, QByteArray("\x01\x02", 2));
     }
 
+    // Without a limit a 100 MB frame froze the program for seconds and its content was used.
+    void framesOverTheLimitAreRefused_data() {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("oneFrame");
+        QTest::addColumn<bool>("refused");
+        const auto limit = qsizetype(WebSocketClient::maximumIncomingSize);
+        QTest::newRow("at the limit, one frame") << limit << true << false;
+        QTest::newRow("at the limit, in frames") << limit << false << false;
+        QTest::newRow("over the limit, one frame") << limit + 1 << true << true;
+        QTest::newRow("over the limit, in frames") << limit + 1 << false << true;
+        QTest::newRow("100 MB, one frame") << qsizetype(100) * 1024 * 1024 << true << true;
+    }
+
+    void framesOverTheLimitAreRefused() {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, oneFrame);
+        QFETCH(bool, refused);
+        openClient(QUrl(m_stream->baseUrl().toString() + "/ws/x"));
+        QTRY_COMPARE(kinds(), QList<Kind>{Kind::Connected});
+        if (oneFrame)
+            m_stream->setOutgoingFrameSize(quint64(size));
+        m_stream->sendText(QString(size, QLatin1Char('x')));
+        m_stream->sendText(QStringLiteral("after"));
+        if (!refused) {
+            QTRY_COMPARE(kinds(), (QList<Kind>{Kind::Connected, Kind::Text, Kind::Text}));
+            QCOMPARE(m_events.at(1).text.size(), size);
+            QCOMPARE(m_events.at(2).text, QStringLiteral("after"));
+            return;
+        }
+        // The connection ends, once, and nothing of the frame or after it comes through.
+        QTRY_COMPARE(m_events.size(), 2);
+        QVERIFY(kinds().last() == Kind::Disconnected || kinds().last() == Kind::Error);
+        if (kinds().last() == Kind::Disconnected)
+            QCOMPARE(m_events.last().code, quint16(QWebSocketProtocol::CloseCodeTooMuchData));
+        QTRY_COMPARE(m_stream->openConnectionCount(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_events.size(), 2);
+        QVERIFY(!m_client->isConnected());
+    }
+
     void sendTextOnlyWhenConnected() {
         openClient(QUrl(m_stream->baseUrl().toString() + "/ws/x"));
         bool written = false;

@@ -88,6 +88,32 @@ private:
         m_mirror->start(prefix);
     }
 
+    // A start after the synced file was changed elsewhere (fiat_currency USD here, EUR there),
+    // the file newer or older than the local settings.
+    void startAfterSyncedFileChanged(bool fileNewer) {
+        m_local->setValue("fiat_currency", QStringLiteral("USD"));
+        m_cloud.reset();
+        QDir().mkpath(QFileInfo(m_cloudPath).absolutePath());
+        QFile file(m_cloudPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"fiat_currency": "EUR"})");
+        file.close();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(fileNewer ? now : now.addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        QFile local(m_dir->filePath("local.conf"));
+        QVERIFY(local.open(QIODevice::ReadWrite));
+        QVERIFY(local.setFileTime(now.addSecs(-30), QFileDevice::FileModificationTime));
+        local.close();
+        m_local = std::make_unique<DefaultsStore>(m_dir->filePath(QStringLiteral("local.conf")));
+        m_local->registerDefaults(registered);
+
+        m_cloud = std::make_unique<KeyValueFile>(m_cloudPath);
+        startMirror(QString());
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_cloudPath;
     std::unique_ptr<DefaultsStore> m_local;
@@ -447,31 +473,38 @@ private Q_SLOTS:
     }
     void fileChangedWhileNotRunning() {
         QFETCH(bool, fileNewer);
-        m_local->setValue("fiat_currency", QStringLiteral("USD"));
-        m_cloud.reset();
-        QDir().mkpath(QFileInfo(m_cloudPath).absolutePath());
-        QFile file(m_cloudPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"fiat_currency": "EUR"})");
-        file.close();
-        const QDateTime now = QDateTime::currentDateTimeUtc();
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(fileNewer ? now : now.addSecs(-60),
-                                 QFileDevice::FileModificationTime));
-        file.close();
-        QFile local(m_dir->filePath("local.conf"));
-        QVERIFY(local.open(QIODevice::ReadWrite));
-        QVERIFY(local.setFileTime(now.addSecs(-30), QFileDevice::FileModificationTime));
-        local.close();
-        m_local = std::make_unique<DefaultsStore>(m_dir->filePath(QStringLiteral("local.conf")));
-        m_local->registerDefaults(registered);
-
-        m_cloud = std::make_unique<KeyValueFile>(m_cloudPath);
-        startMirror(QString());
+        startAfterSyncedFileChanged(fileNewer);
+        QVERIFY(!QTest::currentTestFailed());
         m_local->setValue("show_sparkline", true);
         const QString expected = fileNewer ? "EUR" : "USD";
         QCOMPARE(m_local->value("fiat_currency"), QVariant(expected));
         QCOMPARE(fileObject(m_cloudPath)->value("fiat_currency"), QJsonValue(expected));
+    }
+
+    // After a start that took in a newer synced file, the local store had two observers and one
+    // was lifted around a copy in: every outside change then copied all local keys straight back
+    // (1,000 of them stalled for seconds).
+    void outsideChangeAfterANewerFileAtStartIsNotCopiedBack() {
+        startAfterSyncedFileChanged(true);
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(m_posted->size(), 1);
+        QCOMPARE(m_local->value("fiat_currency"), QVariant(QStringLiteral("EUR")));
+
+        QByteArray content = R"({"fiat_currency": "GBP")";
+        for (int i = 0; i < 1000; ++i)
+            content += QStringLiteral(", \"outside_%1\": %1").arg(i).toUtf8();
+        content += '}';
+        replaceFromOutside(content);
+        QTRY_COMPARE(m_posted->size(), 2);
+        QCOMPARE(m_local->value("fiat_currency"), QVariant(QStringLiteral("GBP")));
+        QCOMPARE(m_local->value("outside_999"), QVariant(qlonglong(999)));
+        // Nothing of ours went to the file: the copy in was not copied out again.
+        QCOMPARE(fileBytes(m_cloudPath), content);
+
+        // A local change still goes out, once.
+        m_local->setValue("show_sparkline", true);
+        QCOMPARE(fileObject(m_cloudPath)->value("show_sparkline"), QJsonValue(true));
+        QCOMPARE(fileObject(m_cloudPath)->value("outside_999"), QJsonValue(999));
     }
 
     // A synced store holds at most 1 MB and 1,024 keys; one 100 MB key used to be copied into

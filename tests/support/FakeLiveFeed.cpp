@@ -234,6 +234,11 @@ void FakeLiveFeed::sendTicker(const QString &productId, const QString &price) {
     sendText(QString::fromUtf8(QJsonDocument(ticker).toJson(QJsonDocument::Compact)));
 }
 
+void FakeLiveFeed::setOutgoingFrameSize(quint64 bytes) {
+    if (QWebSocket *socket = latest())
+        socket->setOutgoingFrameSize(bytes);
+}
+
 void FakeLiveFeed::sendBinary(const QByteArray &data) {
     if (QWebSocket *socket = latest())
         socket->sendBinaryMessage(data);

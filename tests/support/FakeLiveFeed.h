@@ -60,6 +60,9 @@ public:
 
     // To the latest connection.
     void sendText(const QString &text);
+    // The size of the frames a message is cut into (512 KiB unless changed): a larger one sends
+    // a big message as one frame.
+    void setOutgoingFrameSize(quint64 bytes);
     void sendMiniTicker(const QString &marketSymbol, const QString &close,
                         double eventTime = 1672515782136.0);
     void sendTicker(const QString &productId, const QString &price);

@@ -49,7 +49,7 @@ void DesktopNotifications::notify(const QString &title, const QString &body) {
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isError()) {
                     Log::plain(QStringLiteral("Notification not shown: ") +
-                               reply.error().message());
+                               Log::excerpt(reply.error().message()));
                     Q_EMIT delivered(0);
                     return;
                 }

@@ -6,5 +6,5 @@
 
 void DesktopUrlOpener::open(const QUrl &url) {
     if (!QDesktopServices::openUrl(url))
-        Log::plain(QStringLiteral("Could not open ") + url.toDisplayString());
+        Log::plain(QStringLiteral("Could not open ") + Log::excerpt(url.toDisplayString()));
 }
