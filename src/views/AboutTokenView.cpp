@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -142,14 +143,20 @@ AboutTokenView::Figures AboutTokenView::rightFiguresOf(const CoinDetail &detail)
 QString AboutTokenView::shownDescription(const QString &description) {
     if (description.size() <= descriptionLimit)
         return description;
-    // At the end of the last whole line that fits; a text without one is cut where it must be.
-    qsizetype cut = description.lastIndexOf(QLatin1Char('\n'), descriptionLimit);
-    if (cut <= 0) {
-        cut = descriptionLimit;
-        if (description.at(cut - 1).isHighSurrogate())
+    // At the end of a line when one ends close before the limit; else at the limit, moved back to
+    // the start of the character it would split (a surrogate pair, a letter with its marks).
+    const qsizetype nearFrom = descriptionLimit - lineEndReach;
+    qsizetype cut = QStringView(description)
+                        .sliced(nearFrom, descriptionLimit - nearFrom + 1)
+                        .lastIndexOf(QLatin1Char('\n'));
+    if (cut >= 0) {
+        cut += nearFrom;
+        if (description.at(cut - 1) == QLatin1Char('\r'))
             --cut;
-    } else if (description.at(cut - 1) == QLatin1Char('\r')) {
-        --cut;
+    } else {
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, description);
+        characters.setPosition(descriptionLimit);
+        cut = characters.isAtBoundary() ? descriptionLimit : characters.toPreviousBoundary();
     }
     return description.left(cut) + QChar(0x2026);
 }

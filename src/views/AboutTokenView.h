@@ -46,9 +46,12 @@ public:
                    QWidget *parent = nullptr);
     ~AboutTokenView() override;
 
-    // A description is shown up to this many characters, cut at a line end and followed by "…":
-    // laying out megabytes of service text would stall the window.
+    // A description is shown up to this many characters and followed by "…": laying out
+    // megabytes of service text would stall the window. It is cut at the last line end when one
+    // lies within lineEndReach characters of the limit, else at the limit, never inside a
+    // character.
     static constexpr qsizetype descriptionLimit = 20'000;
+    static constexpr qsizetype lineEndReach = 1'000;
     static QString shownDescription(const QString &description);
 
     // Money figures: whole currency units in the user's locale, with the given sign.

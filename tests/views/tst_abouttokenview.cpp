@@ -188,7 +188,8 @@ private Q_SLOTS:
         QCOMPARE(view->descriptionText(), QStringLiteral("First line.\nSecond line."));
     }
 
-    // Megabytes of description froze the window: only the start is shown, cut at a line end.
+    // Megabytes of description froze the window: only the start is shown, cut at a line end
+    // close to the limit, else at the limit, never inside a character.
     void longDescriptionIsCut_data() {
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("shown");
@@ -208,6 +209,32 @@ private Q_SLOTS:
         QTest::newRow("a pair of surrogates at the cut")
             << QString(19'999, QLatin1Char('a')) + emoji + QStringLiteral("tail")
             << QString(19'999, QLatin1Char('a')) + QChar(0x2026);
+        // A line end far before the limit is no place to cut: it left only "Intro…".
+        const QString x20k(20'000, QLatin1Char('x'));
+        QTest::newRow("line end at offset 5")
+            << QStringLiteral("Intro\n") + x20k
+            << (QStringLiteral("Intro\n") + x20k).left(20'000) + QChar(0x2026);
+        // Within the last thousand characters before the limit, the line end is taken.
+        const auto lineEndAt = [&](qsizetype at, const QString &end = QStringLiteral("\n")) {
+            return QString(at, QLatin1Char('a')) + end + x20k;
+        };
+        QTest::newRow("line end 1,000 before the limit")
+            << lineEndAt(19'000) << QString(19'000, QLatin1Char('a')) + QChar(0x2026);
+        QTest::newRow("line end 1,001 before the limit")
+            << lineEndAt(18'999) << lineEndAt(18'999).left(20'000) + QChar(0x2026);
+        QTest::newRow("line end at the limit")
+            << lineEndAt(20'000) << QString(20'000, QLatin1Char('a')) + QChar(0x2026);
+        QTest::newRow("CR LF near the limit") << lineEndAt(19'500, QStringLiteral("\r\n"))
+                                              << QString(19'500, QLatin1Char('a')) + QChar(0x2026);
+        // A letter and its accent, and a family of four joined persons, stay whole.
+        QTest::newRow("combining accent at the cut")
+            << QString(19'999, QLatin1Char('a')) + QStringLiteral("e\u0301") + x20k
+            << QString(19'999, QLatin1Char('a')) + QChar(0x2026);
+        const QString family =
+            QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
+        QTest::newRow("joined emoji across the cut")
+            << QString(19'995, QLatin1Char('a')) + family + x20k
+            << QString(19'995, QLatin1Char('a')) + QChar(0x2026);
     }
     void longDescriptionIsCut() {
         QFETCH(QString, description);
