@@ -78,7 +78,8 @@ AboutTokenView::AboutTokenView(const PublishedValue<std::optional<CoinDetail>> &
     m_content = buildDetail();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_loading);
+    // "Loading..." stands in the middle of a window made wide by an earlier detail.
+    layout->addWidget(m_loading, 0, Qt::AlignCenter);
     layout->addWidget(m_content);
     m_shown = presentationOf(m_detail());
     present(shown());

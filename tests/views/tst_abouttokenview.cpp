@@ -71,6 +71,32 @@ private Q_SLOTS:
         QVERIFY(view->leftFigures().isEmpty());
     }
 
+    // In a window made wider and taller by an earlier detail, "Loading..." stands in the middle,
+    // not in the top-left 400 x 300 (its text at x 200 of 800).
+    void loadingIsCentred_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("its own size") << QSize(400, 300);
+        QTest::newRow("a detail's width") << QSize(800, 300);
+        QTest::newRow("a detail's size") << QSize(800, 560);
+    }
+    void loadingIsCentred() {
+        QFETCH(QSize, size);
+        const auto view = viewOf(std::nullopt);
+        view->resize(size);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QLabel *loading = nullptr;
+        for (QLabel *label : view->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text() == QStringLiteral("Loading..."))
+                loading = label;
+        }
+        QVERIFY(loading);
+        QTRY_COMPARE(view->size(), size);
+        QCOMPARE(loading->size(), QSize(400, 300));
+        QCOMPARE(loading->alignment(), Qt::AlignCenter);
+        const QRect at(loading->mapTo(view.get(), QPoint(0, 0)), loading->size());
+        QCOMPARE(at.center(), view->rect().center());
+    }
+
     void figures_data() {
         QTest::addColumn<CoinDetail>("detail");
         QTest::addColumn<Figures>("left");
