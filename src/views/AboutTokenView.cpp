@@ -289,8 +289,12 @@ QWidget *AboutTokenView::buildFigures() {
 }
 
 void AboutTokenView::present(const Presentation &presentation) {
-    m_loading->setVisible(!m_shown);
-    m_content->setVisible(m_shown.has_value());
+    // One of the two at a time, the leaving one hidden first: for a moment together they would
+    // make the layout's minimum both their heights, and the window grow by it.
+    QWidget *leaving = m_shown ? static_cast<QWidget *>(m_loading) : m_content;
+    QWidget *coming = m_shown ? m_content : static_cast<QWidget *>(m_loading);
+    leaving->setVisible(false);
+    coming->setVisible(true);
     refreshImage();
     m_name->setText(presentation.name);
     m_symbol->setText(presentation.symbol);

@@ -7,6 +7,7 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -38,6 +39,25 @@ bool hasHorizontalScrollBar(const QWidget *window) {
     return false;
 }
 
+// Records every height a widget is resized to.
+class ResizeRecorder final : public QObject {
+public:
+    ResizeRecorder(QWidget *widget, QList<int> *heights)
+        : m_heights(heights) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Resize)
+            m_heights->append(static_cast<QResizeEvent *>(event)->size().height());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<int> *m_heights;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QRect>)
@@ -67,6 +87,16 @@ private Q_SLOTS:
             200, detailAnswer(QStringLiteral("ethereum"), QStringLiteral("Ethereum"))};
         slow.delay = std::chrono::milliseconds(200);
         m_service.setReply(QStringLiteral("/api/v3/coins/ethereum"), slow);
+        // A detail of one figure, and one of every left figure and its categories.
+        m_service.setReply(QStringLiteral("/api/v3/coins/short"), 200,
+                           detailAnswer(QStringLiteral("short"), QStringLiteral("Short")));
+        m_service.setReply(
+            QStringLiteral("/api/v3/coins/tall"), 200,
+            QByteArray(R"json({"id":"tall","name":"Tall","symbol":"t","hashing_algorithm":"Scrypt",
+                "categories":["Cryptocurrency","Layer 1 (L1)","Smart Contract Platform"],
+                "market_data":{"market_cap_rank":4,"total_supply":100,"circulating_supply":90,
+                "max_supply":100,"market_cap":{"usd":5},"total_volume":{"usd":6},
+                "fully_diluted_valuation":{"usd":7}}})json"));
         m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
     }
 
@@ -113,7 +143,8 @@ private Q_SLOTS:
         QVERIFY(first->isVisible());
     }
 
-    // The frame is stored under "About Token" and a new program starts with it.
+    // The frame is stored under "About Token" and a new program starts with its place and width;
+    // the height is the content's.
     void frameRestoredAfterRestart() {
         const QRect moved(123, 77, 640, 420);
         {
@@ -132,7 +163,10 @@ private Q_SLOTS:
         DefaultsStore store(m_storePath);
         const auto window = makeWindow(&store);
         window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
-        QCOMPARE(window->window()->geometry(), moved);
+        const QRect restored = window->window()->geometry();
+        QCOMPARE(restored.topLeft(), moved.topLeft());
+        QCOMPARE(restored.width(), moved.width());
+        QCOMPARE(restored.height(), window->aboutView()->sizeHint().height());
     }
 
     // The first opening, with no stored frame, gives the window its content's size, on the
@@ -149,7 +183,14 @@ private Q_SLOTS:
         // Read again while waiting: the view's size hint settles once its new layout is in.
         QTRY_COMPARE(shown->size(), view->sizeHint().boundedTo(screen.size()));
         QVERIFY(shown->width() >= 800);
-        QVERIFY2(screen.contains(shown->geometry()),
+        // On a screen exactly as wide as the content the side borders cannot both fit too, and
+        // the platform keeps the left one on the screen: there only the height is checked.
+        QRect inside = shown->geometry();
+        if (shown->frameGeometry().width() > screen.width()) {
+            inside.setLeft(screen.left());
+            inside.setWidth(screen.width());
+        }
+        QVERIFY2(screen.contains(inside),
                  qPrintable(CoinDetailWindow::frameText(shown->geometry())));
         QVERIFY(!hasHorizontalScrollBar(shown));
     }
@@ -172,6 +213,46 @@ private Q_SLOTS:
         // The widened frame is what is stored from then on.
         QVERIFY(CoinDetailWindow::frameFromText(store.value(CoinDetailWindow::frameKey).toString())
                     ->width() >= 800);
+    }
+
+    // Each "About" gives the window its content's height, also a shorter one, and never the
+    // loading text and a detail together. The window grew by 306 points (the loading text's 300
+    // and a gap) at every "About" and never shrank, until its title bar left the screen.
+    void heightFollowsTheContent() {
+        QTemporaryDir folder;
+        DefaultsStore store(folder.filePath(QStringLiteral("heights.conf")));
+        const auto window = makeWindow(&store);
+        QList<int> heights;
+        const auto shown = [&](const QString &id, const QString &name) -> int {
+            window->showAboutToken(coin(id, name));
+            AboutTokenView *view = window->aboutView();
+            if (!QTest::qWaitFor([&] { return view->nameText() == name; }, 20000))
+                return -1;
+            QWidget *frame = window->window();
+            // Settled: the window as high as the content, on the screen.
+            if (!QTest::qWaitFor([&] { return frame->height() == view->sizeHint().height(); },
+                                 20000))
+                return -2;
+            // The title bar too; the side borders may leave a screen narrower than the content.
+            const QRect screen = frame->screen()->availableGeometry();
+            if (frame->frameGeometry().top() < screen.top() ||
+                frame->frameGeometry().bottom() > screen.bottom())
+                return -3;
+            return frame->height();
+        };
+        const int first = shown(QStringLiteral("short"), QStringLiteral("Short"));
+        QVERIFY2(first > 0, qPrintable(QString::number(first)));
+        // Every size the window takes from here on is recorded.
+        ResizeRecorder recorder(window->window(), &heights);
+        const int tall = shown(QStringLiteral("tall"), QStringLiteral("Tall"));
+        QVERIFY2(tall > first, qPrintable(QStringLiteral("%1 %2").arg(first).arg(tall)));
+        const int back = shown(QStringLiteral("short"), QStringLiteral("Short"));
+        QCOMPARE(back, first);
+        QCOMPARE(shown(QStringLiteral("tall"), QStringLiteral("Tall")), tall);
+        // In between only "Loading..." (300 high) or one detail, never both.
+        for (const int height : heights)
+            QVERIFY2(height <= std::max(tall, 300), qPrintable(QString::number(height)));
+        QVERIFY(heights.contains(300));
     }
 
     void frameText_data() {
