@@ -19,6 +19,9 @@
 
 namespace {
 
+// The least length of the line between the two figure columns: a figure's height.
+constexpr int figureDividerLeast = 40;
+
 QString digits(qint64 value) {
     return QString::number(value);
 }
@@ -281,7 +284,11 @@ QWidget *AboutTokenView::buildFigures() {
     row->addLayout(m_leftColumn, 1);
     auto *divider = new QVBoxLayout;
     divider->setContentsMargins(0, 50, 0, 50);
-    divider->addWidget(line(QFrame::VLine, figures));
+    // Drawn also beside a single figure: without a length of its own the insets took the whole
+    // row and left nothing of the line.
+    QFrame *dividerLine = line(QFrame::VLine, figures);
+    dividerLine->setMinimumHeight(figureDividerLeast);
+    divider->addWidget(dividerLine);
     row->addLayout(divider);
     m_rightColumn = column();
     row->addLayout(m_rightColumn, 1);

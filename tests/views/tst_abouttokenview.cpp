@@ -152,6 +152,51 @@ private Q_SLOTS:
         QCOMPARE(view->sizeHint().width(), 800);
     }
 
+    // The line between the figure columns shows, with its 50-point insets, also when only
+    // "Market Rank" stands in them: the insets took the row and left the line 0 points long.
+    void figuresDividerIsDrawn_data() {
+        QTest::addColumn<CoinDetail>("detail");
+        QTest::newRow("every figure absent") << CoinDetail();
+        CoinDetail few = bitcoin();
+        few.market_cap = 5;
+        QTest::newRow("one figure a side") << few;
+        CoinDetail many = bitcoin();
+        many.total_supply = 1;
+        many.circulating_supply = 2;
+        many.max_supply = 3;
+        many.hashing_algorithm = QStringLiteral("SHA-256");
+        QTest::newRow("five figures") << many;
+    }
+    void figuresDividerIsDrawn() {
+        QFETCH(CoinDetail, detail);
+        const auto view = viewOf(detail);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        const QWidget *rank = view->leftFigures().first();
+        const QWidget *row = rank->parentWidget();
+        QList<QFrame *> dividers;
+        for (QFrame *frame : row->findChildren<QFrame *>(Qt::FindDirectChildrenOnly)) {
+            if (frame->frameShape() == QFrame::VLine)
+                dividers.append(frame);
+        }
+        QCOMPARE(dividers.size(), 1);
+        const QFrame *divider = dividers.first();
+        QVERIFY(divider->isVisible());
+        QCOMPARE(divider->y(), 50);
+        QCOMPARE(row->height() - divider->geometry().bottom() - 1, 50);
+        // At least as long as a figure is high, and right of the left column's figures.
+        QVERIFY2(divider->height() >= rank->height(),
+                 qPrintable(QString::number(divider->height())));
+        QVERIFY(divider->x() > rank->geometry().right());
+        // Drawn: some pixel of the line differs from the window behind it.
+        const QImage drawn = view->grab().toImage();
+        const QPoint at = divider->mapTo(view.get(), divider->rect().center());
+        const QColor background = view->palette().color(QPalette::Window);
+        bool differs = false;
+        for (int x = at.x() - 2; x <= at.x() + 2; ++x)
+            differs = differs || drawn.pixelColor(x, at.y()).rgb() != background.rgb();
+        QVERIFY(differs);
+    }
+
     void header_data() {
         QTest::addColumn<CoinDetail>("detail");
         QTest::addColumn<QString>("name");
