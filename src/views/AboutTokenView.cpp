@@ -19,6 +19,9 @@
 
 namespace {
 
+// Between two categories: the only place their line breaks.
+const QString categorySeparator = QStringLiteral("  ");
+
 // The least length of the line between the two figure columns: a figure's height.
 constexpr int figureDividerLeast = 40;
 
@@ -180,7 +183,7 @@ AboutTokenView::presentationOf(const std::optional<CoinDetail> &detail) {
     shown.tradeLink = detail->tradeLink();
     shown.left = leftFiguresOf(*detail);
     shown.right = rightFiguresOf(*detail);
-    shown.categories = detail->categories.value_or(QStringList());
+    shown.categories = categoryTextsOf(detail->categories.value_or(QStringList()));
     shown.links = {linksOf(detail->homepage), linksOf(detail->reddit), linksOf(detail->facebook),
                    linksOf(detail->twitter), linksOf(detail->github)};
     if (detail->description_without_htmltags)
@@ -209,9 +212,17 @@ QWidget *AboutTokenView::buildDetail() {
     column->addWidget(line(QFrame::HLine, left));
     column->addWidget(buildFigures());
     column->addStretch(1);
-    m_categoryRow = new QHBoxLayout;
-    m_categoryRow->addStretch(1);
-    column->addLayout(m_categoryRow);
+    // The categories wrap within the column's width and never widen it, so a long list takes
+    // no room from the description.
+    m_categories = plainLabel(QString(), left);
+    m_categories->setFont(pixelFont(font(), 10));
+    // Follows the palette: the label lives as long as the window.
+    m_categories->setForegroundRole(QPalette::PlaceholderText);
+    m_categories->setWordWrap(true);
+    QSizePolicy wrapped(QSizePolicy::Ignored, QSizePolicy::Preferred, QSizePolicy::Label);
+    wrapped.setHeightForWidth(true);
+    m_categories->setSizePolicy(wrapped);
+    column->addWidget(m_categories);
     column->addStretch(1);
 
     auto *social = new QHBoxLayout;
@@ -321,18 +332,12 @@ void AboutTokenView::present(const Presentation &presentation) {
     };
     figures(presentation.left, m_leftPool, m_leftColumn);
     figures(presentation.right, m_rightPool, m_rightColumn);
-    const QStringList &categories = presentation.categories;
-    showPooled(
-        m_categoryPool, categories.size(),
-        [this](int at) {
-            QLabel *label = plainLabel(QString(), m_content);
-            label->setFont(pixelFont(font(), 10));
-            // Follows the palette: the label lives as long as the window.
-            label->setForegroundRole(QPalette::PlaceholderText);
-            m_categoryRow->insertWidget(at, label);
-            return label;
-        },
-        [&](QLabel *label, qsizetype i) { label->setText(QLatin1Char('#') + categories[i]); });
+    // A line breaks only between two categories.
+    QStringList unbroken = presentation.categories;
+    for (QString &text : unbroken)
+        text.replace(QLatin1Char(' '), QChar::Nbsp);
+    m_categories->setText(unbroken.join(categorySeparator));
+    m_categories->setVisible(!unbroken.isEmpty());
 
     for (qsizetype i = 0; i < m_socialButtons.size(); ++i)
         m_socialButtons[i]->setLinks(presentation.links.value(i));
@@ -393,9 +398,23 @@ const AboutTokenView::Presentation &AboutTokenView::shown() const {
 }
 
 QStringList AboutTokenView::categoryTexts() const {
+    if (m_categories->text().isEmpty())
+        return {};
+    QStringList texts = m_categories->text().split(categorySeparator);
+    for (QString &text : texts)
+        text.replace(QChar::Nbsp, QLatin1Char(' '));
+    return texts;
+}
+
+QStringList AboutTokenView::categoryTextsOf(const QStringList &categories) {
     QStringList texts;
-    for (const QLabel *label : m_categoryPool.first(shown().categories.size()))
-        texts.append(label->text());
+    const qsizetype shown = std::min(categories.size(), shownCategories);
+    texts.reserve(shown + 1);
+    for (const QString &category : categories.first(shown))
+        texts.append(QLatin1Char('#') + category);
+    if (categories.size() > shown)
+        //: The number of a coin's categories not shown after the first ones.
+        texts.append(tr("+%1").arg(categories.size() - shown));
     return texts;
 }
 

@@ -72,7 +72,10 @@ public:
     QPushButton *buyButton() const { return tradeLink() ? m_buyButton : nullptr; }
     QList<SectionInfo *> leftFigures() const { return m_leftPool.first(shown().left.size()); }
     QList<SectionInfo *> rightFigures() const { return m_rightPool.first(shown().right.size()); }
+    // The categories as shown: "#" and each name, the first shownCategories of them, then "+"
+    // and the number of the others.
     QStringList categoryTexts() const;
+    static constexpr qsizetype shownCategories = 50;
     QList<SocialButton *> socialButtons() const { return m_socialButtons; }
     QString descriptionText() const;
     std::optional<QUrl> imageUrl() const { return shown().image; }
@@ -97,6 +100,7 @@ public:
 
 private:
     static Figures leftFiguresOf(const CoinDetail &detail);
+    static QStringList categoryTextsOf(const QStringList &categories);
     static Figures rightFiguresOf(const CoinDetail &detail);
 
     QWidget *buildDetail();
@@ -123,10 +127,9 @@ private:
     QTextEdit *m_description = nullptr;
     QBoxLayout *m_leftColumn = nullptr;
     QBoxLayout *m_rightColumn = nullptr;
-    QBoxLayout *m_categoryRow = nullptr;
-    // Every widget made for figures and categories; those shown come first.
+    QLabel *m_categories = nullptr;
+    // Every widget made for figures; those shown come first.
     QList<SectionInfo *> m_leftPool;
     QList<SectionInfo *> m_rightPool;
-    QList<QLabel *> m_categoryPool;
     QList<SocialButton *> m_socialButtons;
 };

@@ -243,6 +243,67 @@ private Q_SLOTS:
         }
     }
 
+    // The categories wrap within the left column and leave the description its width; at most
+    // 50 are shown and the others counted. Seven real names squeezed the description to about
+    // 50 points, and a hundred thousand (one label each, in one row) froze the program.
+    void categoriesWrapBesideTheDescription_data() {
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QStringList>("shown");
+        const QStringList ethereum{"Smart Contract Platform", "Layer 1 (L1)",
+                                   "Ethereum Ecosystem",      "Proof of Stake (PoS)",
+                                   "Coinbase 50 Index",       "GMCI 30 Index",
+                                   "Alleged SEC Securities"};
+        QStringList hashed;
+        for (const QString &name : ethereum)
+            hashed.append(QLatin1Char('#') + name);
+        QTest::newRow("seven") << ethereum << hashed;
+        QStringList many;
+        QStringList first;
+        for (int i = 0; i < 100'000; ++i) {
+            many.append(QStringLiteral("Category %1").arg(i));
+            if (i < 50)
+                first.append(QStringLiteral("#Category %1").arg(i));
+        }
+        QTest::newRow("a hundred thousand") << many << first + QStringList{"+99950"};
+        QTest::newRow("fifty-one") << many.first(51) << first + QStringList{"+1"};
+        QTest::newRow("fifty") << many.first(50) << first;
+    }
+    void categoriesWrapBesideTheDescription() {
+        QFETCH(QStringList, categories);
+        QFETCH(QStringList, shown);
+        CoinDetail detail = bitcoin();
+        detail.description_without_htmltags = QStringLiteral("Digital gold.");
+        int descriptionWidth = 0;
+        {
+            const auto plain = viewOf(detail);
+            QVERIFY(QTest::qWaitForWindowExposed(plain.get()));
+            descriptionWidth = plain->findChild<QTextEdit *>()->width();
+        }
+        detail.categories = categories;
+        const auto view = viewOf(detail);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QCOMPARE(view->categoryTexts(), shown);
+        QCOMPARE(view->width(), 800);
+        const QTextEdit *description = view->findChild<QTextEdit *>();
+        QCOMPARE(description->width(), descriptionWidth);
+        QVERIFY2(descriptionWidth >= 300, qPrintable(QString::number(descriptionWidth)));
+        // Every line of them inside the left column, left of the description.
+        const QLabel *label = nullptr;
+        for (const QLabel *candidate : view->findChildren<QLabel *>()) {
+            if (candidate->isVisible() && candidate->text().startsWith(QLatin1Char('#')))
+                label = candidate;
+        }
+        QVERIFY(label);
+        const QRect at(label->mapTo(view.get(), QPoint(0, 0)), label->size());
+        QVERIFY(at.left() >= 15);
+        QVERIFY(at.right() < description->mapTo(view.get(), QPoint(0, 0)).x());
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(label->height())
+                                .arg(label->heightForWidth(label->width()))));
+        QVERIFY(at.bottom() < view->height());
+    }
+
     void socialRowAndDescription() {
         CoinDetail detail = bitcoin();
         detail.homepage = QStringList{"https://bitcoin.org", ""};
