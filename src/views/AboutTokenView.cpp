@@ -247,6 +247,8 @@ QWidget *AboutTokenView::buildDetail() {
     m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_description->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_description->viewport()->setAutoFillBackground(false);
+    // Named by what it is: a screen reader reads the text itself once, as text.
+    m_description->setAccessibleName(tr("Description"));
     row->addWidget(m_description, 1);
     row->addWidget(line(QFrame::VLine, content));
     return content;
@@ -352,8 +354,6 @@ void AboutTokenView::present(const Presentation &presentation) {
         cursor.insertText(*presentation.description);
         m_description->moveCursor(QTextCursor::Start);
     }
-    // A screen reader names the field by what it says.
-    m_description->setAccessibleName(m_description->toPlainText());
     updateGeometry();
 }
 
