@@ -115,6 +115,9 @@ void CoinDetailWindow::showAboutToken(const CoinPtr &coin) {
     m_dataCenter->showDetail(coin->id);
     if (!m_window)
         createWindow();
+    // Named by the coin it shows, for the window list and screen readers.
+    m_window->setWindowTitle(
+        coin->name.value_or(coin->symbol.value_or(coin->id.value_or(QString())).toUpper()));
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

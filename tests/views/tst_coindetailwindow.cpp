@@ -100,7 +100,8 @@ private Q_SLOTS:
         m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
     }
 
-    // One window for two "About"s; the second coin's detail comes after "Loading...".
+    // One window for two "About"s, titled by the coin on show; the second coin's detail comes
+    // after "Loading...".
     void oneWindowForTwoAbouts() {
         DefaultsStore store(m_storePath);
         const auto window = makeWindow(&store);
@@ -115,6 +116,8 @@ private Q_SLOTS:
         // As large as its content, here the loading text.
         QCOMPARE(first->size(), first->sizeHint());
         QVERIFY(log.contains(QStringLiteral("\"about Bitcoin\"")));
+        // Named by its coin: it had no title at all.
+        QCOMPARE(first->windowTitle(), QStringLiteral("Bitcoin"));
         AboutTokenView *view = window->aboutView();
         QVERIFY(view->isLoading());
         QTRY_COMPARE(view->nameText(), QStringLiteral("Bitcoin"));
@@ -122,6 +125,7 @@ private Q_SLOTS:
 
         window->showAboutToken(coin(QStringLiteral("ethereum"), QStringLiteral("Ethereum")));
         QCOMPARE(window->window(), first);
+        QCOMPARE(first->windowTitle(), QStringLiteral("Ethereum"));
         QCOMPARE(window->aboutView(), view);
         QTRY_VERIFY(view->isLoading());
         QCOMPARE(view->nameText(), QString());
@@ -208,7 +212,12 @@ private Q_SLOTS:
         QWidget *shown = window->window();
         QTRY_COMPARE(shown->width(), view->minimumSizeHint().width());
         QVERIFY(shown->width() >= 800);
-        QCOMPARE(shown->geometry().topLeft(), QPoint(0, 10));
+        // Kept, or moved right by the left border where the platform keeps that on the screen
+        // (offscreen does, for a window placed while shown).
+        const int border = shown->geometry().left() - shown->frameGeometry().left();
+        QVERIFY2(shown->geometry().topLeft() == QPoint(0, 10) ||
+                     shown->geometry().topLeft() == QPoint(border, 10),
+                 qPrintable(CoinDetailWindow::frameText(shown->geometry())));
         QVERIFY(!hasHorizontalScrollBar(shown));
         // The widened frame is what is stored from then on.
         QVERIFY(CoinDetailWindow::frameFromText(store.value(CoinDetailWindow::frameKey).toString())
