@@ -79,6 +79,30 @@ private Q_SLOTS:
         m_dataCenter.reset();
     }
 
+    // Entering the window, a reader names it: a window (it was a nameless "filler") named by its
+    // coin, and by the next coin once another is shown.
+    void theWindowIsNamedByItsCoin() {
+        QVERIFY(show(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        QStringList found =
+            AccessibilityReader::find(QStringLiteral("frame"), QStringLiteral("Bitcoin"));
+        QVERIFY2(found.size() == 1, qPrintable(failure(AccessibilityReader::tree())));
+        QVERIFY2(fields(found.first())
+                     .value(3)
+                     .split(QLatin1Char(','))
+                     .contains(QStringLiteral("showing")),
+                 qPrintable(found.first()));
+
+        QVERIFY(show(QStringLiteral("ethereum"), QStringLiteral("Ethereum")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            AccessibilityReader::find(QStringLiteral("frame"), QStringLiteral("Ethereum")).size(),
+            1, 20000);
+        QVERIFY(AccessibilityReader::find(QStringLiteral("frame"), QStringLiteral("Bitcoin"))
+                    .isEmpty());
+        // The application's window itself, right below the application.
+        const QStringList tree = AccessibilityReader::tree();
+        QVERIFY2(tree.value(1) == QStringLiteral("frame | Ethereum |"), qPrintable(failure(tree)));
+    }
+
     // The description is named by its role and its text is read through the text interface,
     // once: its whole text was also its name, so a reader said it twice.
     void theDescriptionIsReadOnce() {
