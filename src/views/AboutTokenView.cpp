@@ -2,6 +2,7 @@
 
 #include "platform/UrlOpener.h"
 #include "platform/desktop/PlainText.h"
+#include "views/DescriptionView.h"
 #include "views/RefreshCoalescer.h"
 #include "views/SectionInfo.h"
 #include "views/SocialButton.h"
@@ -241,14 +242,7 @@ QWidget *AboutTokenView::buildDetail() {
     row->addWidget(left, 1);
     row->addWidget(line(QFrame::VLine, content));
 
-    m_description = new QTextEdit(content);
-    m_description->setReadOnly(true);
-    m_description->setFrameShape(QFrame::NoFrame);
-    m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_description->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_description->viewport()->setAutoFillBackground(false);
-    // Named by what it is: a screen reader reads the text itself once, as text.
-    m_description->setAccessibleName(tr("Description"));
+    m_description = new DescriptionView(content);
     row->addWidget(m_description, 1);
     row->addWidget(line(QFrame::VLine, content));
     return content;

@@ -4,6 +4,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/PlainText.h"
+#include "views/FocusFrame.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -85,9 +86,11 @@ void SocialButton::changeEvent(QEvent *event) {
 
 void SocialButton::paintEvent(QPaintEvent *) {
     // Only the picture, no bezel and no background (a style sheet would have kept the palette
-    // from following the desktop's).
+    // from following the desktop's); a frame over its edge while it has the focus.
     QPainter painter(this);
     icon().paint(&painter, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    if (hasFocus())
+        FocusFrame::paint(painter, rect(), palette());
 }
 
 void SocialButton::makeIcon() {

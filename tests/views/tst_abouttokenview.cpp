@@ -1,11 +1,16 @@
 #include "RecordingUrlOpener.h"
 #include "TestEnvironment.h"
 #include "views/AboutTokenView.h"
+#include "views/CoinRow.h"
 #include "views/SectionInfo.h"
 #include "views/SocialButton.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QPalette>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -302,6 +307,88 @@ private Q_SLOTS:
                                 .arg(label->height())
                                 .arg(label->heightForWidth(label->width()))));
         QVERIFY(at.bottom() < view->height());
+    }
+
+    // The five link buttons and the description show a frame while they have the focus, at
+    // least 3 : 1 against the window, in the light and in the dark. Their "border: none" and
+    // the frameless description changed no pixel at all.
+    void focusFrameStandsOut_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<int>("widget");
+        QPalette light;
+        light.setColor(QPalette::Window, QColor(239, 239, 239));
+        light.setColor(QPalette::WindowText, Qt::black);
+        light.setColor(QPalette::Base, Qt::white);
+        light.setColor(QPalette::Text, Qt::black);
+        light.setColor(QPalette::Highlight, QColor(48, 140, 198));
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(40, 40, 43));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(32, 32, 35));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Highlight, QColor(10, 95, 200));
+        const QStringList names{"homepage", "reddit", "facebook",
+                                "twitter",  "github", "description"};
+        for (int widget = 0; widget < names.size(); ++widget) {
+            QTest::addRow("light %s", qPrintable(names[widget])) << light << widget;
+            QTest::addRow("dark %s", qPrintable(names[widget])) << dark << widget;
+        }
+    }
+    void focusFrameStandsOut() {
+        QFETCH(QPalette, palette);
+        QFETCH(int, widget);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(palette);
+        CoinDetail detail = bitcoin();
+        detail.homepage = QStringList{"https://bitcoin.org"};
+        detail.reddit = QStringLiteral("https://www.reddit.com/r/Bitcoin/");
+        detail.facebook = QStringLiteral("bitcoins");
+        detail.twitter = QStringLiteral("bitcoin");
+        detail.github = QStringList{"https://github.com/bitcoin/bitcoin"};
+        detail.description_without_htmltags = QStringLiteral("Digital gold.");
+        const auto view = viewOf(detail);
+        QApplication::setActiveWindow(view.get());
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QWidget *target = widget < view->socialButtons().size()
+                              ? static_cast<QWidget *>(view->socialButtons().at(widget))
+                              : view->findChild<QTextEdit *>();
+        QVERIFY(target->isVisible());
+        // The first of them takes the focus when the window opens.
+        target->clearFocus();
+        QTRY_VERIFY(!target->hasFocus());
+        const QImage unfocused = target->grab().toImage();
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(target->hasFocus());
+        const QImage focused = target->grab().toImage();
+        QApplication::setPalette(before);
+
+        // The colour that most of the changed pixels take is the frame's.
+        QHash<QRgb, int> changed;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                if (focused.pixel(x, y) != unfocused.pixel(x, y))
+                    ++changed[focused.pixel(x, y)];
+            }
+        }
+        QRgb frame = 0;
+        int most = 0;
+        int count = 0;
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+            count += it.value();
+            if (it.value() > most) {
+                most = it.value();
+                frame = it.key();
+            }
+        }
+        // Around the widget: at least a one-pixel line along its edges.
+        QVERIFY2(
+            most >= 2 * (target->width() + target->height()) - 4,
+            qPrintable(QStringLiteral("%1 pixels of one colour, %2 changed").arg(most).arg(count)));
+        const double contrast =
+            CoinRow::contrastRatio(QColor(frame), palette.color(QPalette::Window));
+        QVERIFY2(contrast >= 3, qPrintable(QStringLiteral("%1 against the window: %2")
+                                               .arg(QColor(frame).name())
+                                               .arg(contrast)));
     }
 
     void socialRowAndDescription() {
