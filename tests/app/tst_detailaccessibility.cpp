@@ -3,6 +3,7 @@
 #include "AccessibilityReader.h"
 #include "FakeCatalogue.h"
 #include "FakeHttpService.h"
+#include "NamedCoin.h"
 #include "TestEnvironment.h"
 #include "market/DataCenter.h"
 #include "platform/DefaultsStore.h"
@@ -14,13 +15,6 @@
 #include <QTest>
 
 namespace {
-
-CoinPtr coin(const QString &id, const QString &name) {
-    auto record = std::make_shared<Coin>();
-    record->id = id;
-    record->name = name;
-    return record;
-}
 
 QString failure(const QStringList &lines) {
     return QStringLiteral("read:\n") + lines.join(QLatin1Char('\n'));
@@ -46,7 +40,7 @@ class TestDetailAccessibility : public QObject {
 
     // Shows the coin's detail and waits until it is in.
     bool show(const QString &id, const QString &name) {
-        m_window->showAboutToken(coin(id, name));
+        m_window->showAboutToken(namedCoin(id, name));
         return QTest::qWaitFor(
             [&] {
                 return !m_window->aboutView()->isLoading() &&

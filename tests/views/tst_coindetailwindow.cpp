@@ -1,5 +1,6 @@
 #include "FakeHttpService.h"
 #include "LogCapture.h"
+#include "NamedCoin.h"
 #include "TestEnvironment.h"
 #include "market/DataCenter.h"
 #include "platform/DefaultsStore.h"
@@ -16,13 +17,6 @@
 #include <QTest>
 
 namespace {
-
-CoinPtr coin(const QString &id, const QString &name) {
-    auto record = std::make_shared<Coin>();
-    record->id = id;
-    record->name = name;
-    return record;
-}
 
 QByteArray detailAnswer(const QString &id, const QString &name) {
     return QStringLiteral(
@@ -108,7 +102,7 @@ private Q_SLOTS:
         LogCapture log;
         const QString detailPath = QStringLiteral("/api/v3/coins/bitcoin");
         const int asked = m_service.requestCount(detailPath);
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         QWidget *first = window->window();
         QVERIFY(first);
         QVERIFY(first->isVisible());
@@ -123,7 +117,7 @@ private Q_SLOTS:
         QTRY_COMPARE(view->nameText(), QStringLiteral("Bitcoin"));
         QCOMPARE(m_service.requestCount(detailPath), asked + 1);
 
-        window->showAboutToken(coin(QStringLiteral("ethereum"), QStringLiteral("Ethereum")));
+        window->showAboutToken(namedCoin(QStringLiteral("ethereum"), QStringLiteral("Ethereum")));
         QCOMPARE(window->window(), first);
         QCOMPARE(first->windowTitle(), QStringLiteral("Ethereum"));
         QCOMPARE(window->aboutView(), view);
@@ -137,12 +131,12 @@ private Q_SLOTS:
     void closedAndReopenedIsTheSameWindow() {
         DefaultsStore store(m_storePath);
         const auto window = makeWindow(&store);
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         QPointer<QWidget> first = window->window();
         QVERIFY(first->close());
         QVERIFY(first);
         QVERIFY(!first->isVisible());
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         QCOMPARE(window->window(), first.data());
         QVERIFY(first->isVisible());
     }
@@ -154,7 +148,7 @@ private Q_SLOTS:
         {
             DefaultsStore store(m_storePath);
             const auto window = makeWindow(&store);
-            window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+            window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
             window->window()->setGeometry(moved);
             QVERIFY(window->window()->close());
         }
@@ -166,7 +160,7 @@ private Q_SLOTS:
 
         DefaultsStore store(m_storePath);
         const auto window = makeWindow(&store);
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         const QRect restored = window->window()->geometry();
         QCOMPARE(restored.topLeft(), moved.topLeft());
         QCOMPARE(restored.width(), moved.width());
@@ -179,7 +173,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         DefaultsStore store(folder.filePath(QStringLiteral("fresh.conf")));
         const auto window = makeWindow(&store);
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         AboutTokenView *view = window->aboutView();
         QTRY_VERIFY(!view->isLoading());
         QWidget *shown = window->window();
@@ -206,7 +200,7 @@ private Q_SLOTS:
         DefaultsStore store(folder.filePath(QStringLiteral("narrow.conf")));
         store.setValue(CoinDetailWindow::frameKey, QStringLiteral("0 10 480 300"));
         const auto window = makeWindow(&store);
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         AboutTokenView *view = window->aboutView();
         QTRY_VERIFY(!view->isLoading());
         QWidget *shown = window->window();
@@ -233,7 +227,7 @@ private Q_SLOTS:
         const auto window = makeWindow(&store);
         QList<int> heights;
         const auto shown = [&](const QString &id, const QString &name) -> int {
-            window->showAboutToken(coin(id, name));
+            window->showAboutToken(namedCoin(id, name));
             AboutTokenView *view = window->aboutView();
             if (!QTest::qWaitFor([&] { return view->nameText() == name; }, 20000))
                 return -1;
