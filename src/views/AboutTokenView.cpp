@@ -2,6 +2,7 @@
 
 #include "platform/UrlOpener.h"
 #include "platform/desktop/PlainText.h"
+#include "views/DescriptionView.h"
 #include "views/RefreshCoalescer.h"
 #include "views/SectionInfo.h"
 #include "views/SocialButton.h"
@@ -12,11 +13,18 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
+
+// Between two categories: the only place their line breaks.
+const QString categorySeparator = QStringLiteral("  ");
+
+// The least length of the line between the two figure columns: a figure's height.
+constexpr int figureDividerLeast = 40;
 
 QString digits(qint64 value) {
     return QString::number(value);
@@ -77,7 +85,8 @@ AboutTokenView::AboutTokenView(const PublishedValue<std::optional<CoinDetail>> &
     m_content = buildDetail();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_loading);
+    // "Loading..." stands in the middle of a window made wide by an earlier detail.
+    layout->addWidget(m_loading, 0, Qt::AlignCenter);
     layout->addWidget(m_content);
     m_shown = presentationOf(m_detail());
     present(shown());
@@ -142,14 +151,20 @@ AboutTokenView::Figures AboutTokenView::rightFiguresOf(const CoinDetail &detail)
 QString AboutTokenView::shownDescription(const QString &description) {
     if (description.size() <= descriptionLimit)
         return description;
-    // At the end of the last whole line that fits; a text without one is cut where it must be.
-    qsizetype cut = description.lastIndexOf(QLatin1Char('\n'), descriptionLimit);
-    if (cut <= 0) {
-        cut = descriptionLimit;
-        if (description.at(cut - 1).isHighSurrogate())
+    // At the end of a line when one ends close before the limit; else at the limit, moved back to
+    // the start of the character it would split (a surrogate pair, a letter with its marks).
+    const qsizetype nearFrom = descriptionLimit - lineEndReach;
+    qsizetype cut = QStringView(description)
+                        .sliced(nearFrom, descriptionLimit - nearFrom + 1)
+                        .lastIndexOf(QLatin1Char('\n'));
+    if (cut >= 0) {
+        cut += nearFrom;
+        if (description.at(cut - 1) == QLatin1Char('\r'))
             --cut;
-    } else if (description.at(cut - 1) == QLatin1Char('\r')) {
-        --cut;
+    } else {
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, description);
+        characters.setPosition(descriptionLimit);
+        cut = characters.isAtBoundary() ? descriptionLimit : characters.toPreviousBoundary();
     }
     return description.left(cut) + QChar(0x2026);
 }
@@ -169,7 +184,7 @@ AboutTokenView::presentationOf(const std::optional<CoinDetail> &detail) {
     shown.tradeLink = detail->tradeLink();
     shown.left = leftFiguresOf(*detail);
     shown.right = rightFiguresOf(*detail);
-    shown.categories = detail->categories.value_or(QStringList());
+    shown.categories = categoryTextsOf(detail->categories.value_or(QStringList()));
     shown.links = {linksOf(detail->homepage), linksOf(detail->reddit), linksOf(detail->facebook),
                    linksOf(detail->twitter), linksOf(detail->github)};
     if (detail->description_without_htmltags)
@@ -198,9 +213,17 @@ QWidget *AboutTokenView::buildDetail() {
     column->addWidget(line(QFrame::HLine, left));
     column->addWidget(buildFigures());
     column->addStretch(1);
-    m_categoryRow = new QHBoxLayout;
-    m_categoryRow->addStretch(1);
-    column->addLayout(m_categoryRow);
+    // The categories wrap within the column's width and never widen it, so a long list takes
+    // no room from the description.
+    m_categories = plainLabel(QString(), left);
+    m_categories->setFont(pixelFont(font(), 10));
+    // Follows the palette: the label lives as long as the window.
+    m_categories->setForegroundRole(QPalette::PlaceholderText);
+    m_categories->setWordWrap(true);
+    QSizePolicy wrapped(QSizePolicy::Ignored, QSizePolicy::Preferred, QSizePolicy::Label);
+    wrapped.setHeightForWidth(true);
+    m_categories->setSizePolicy(wrapped);
+    column->addWidget(m_categories);
     column->addStretch(1);
 
     auto *social = new QHBoxLayout;
@@ -219,12 +242,7 @@ QWidget *AboutTokenView::buildDetail() {
     row->addWidget(left, 1);
     row->addWidget(line(QFrame::VLine, content));
 
-    m_description = new QTextEdit(content);
-    m_description->setReadOnly(true);
-    m_description->setFrameShape(QFrame::NoFrame);
-    m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_description->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_description->viewport()->setAutoFillBackground(false);
+    m_description = new DescriptionView(content);
     row->addWidget(m_description, 1);
     row->addWidget(line(QFrame::VLine, content));
     return content;
@@ -273,7 +291,11 @@ QWidget *AboutTokenView::buildFigures() {
     row->addLayout(m_leftColumn, 1);
     auto *divider = new QVBoxLayout;
     divider->setContentsMargins(0, 50, 0, 50);
-    divider->addWidget(line(QFrame::VLine, figures));
+    // Drawn also beside a single figure: without a length of its own the insets took the whole
+    // row and left nothing of the line.
+    QFrame *dividerLine = line(QFrame::VLine, figures);
+    dividerLine->setMinimumHeight(figureDividerLeast);
+    divider->addWidget(dividerLine);
     row->addLayout(divider);
     m_rightColumn = column();
     row->addLayout(m_rightColumn, 1);
@@ -281,8 +303,12 @@ QWidget *AboutTokenView::buildFigures() {
 }
 
 void AboutTokenView::present(const Presentation &presentation) {
-    m_loading->setVisible(!m_shown);
-    m_content->setVisible(m_shown.has_value());
+    // One of the two at a time, the leaving one hidden first: for a moment together they would
+    // make the layout's minimum both their heights, and the window grow by it.
+    QWidget *leaving = m_shown ? static_cast<QWidget *>(m_loading) : m_content;
+    QWidget *coming = m_shown ? m_content : static_cast<QWidget *>(m_loading);
+    leaving->setVisible(false);
+    coming->setVisible(true);
     refreshImage();
     m_name->setText(presentation.name);
     m_symbol->setText(presentation.symbol);
@@ -302,18 +328,12 @@ void AboutTokenView::present(const Presentation &presentation) {
     };
     figures(presentation.left, m_leftPool, m_leftColumn);
     figures(presentation.right, m_rightPool, m_rightColumn);
-    const QStringList &categories = presentation.categories;
-    showPooled(
-        m_categoryPool, categories.size(),
-        [this](int at) {
-            QLabel *label = plainLabel(QString(), m_content);
-            label->setFont(pixelFont(font(), 10));
-            // Follows the palette: the label lives as long as the window.
-            label->setForegroundRole(QPalette::PlaceholderText);
-            m_categoryRow->insertWidget(at, label);
-            return label;
-        },
-        [&](QLabel *label, qsizetype i) { label->setText(QLatin1Char('#') + categories[i]); });
+    // A line breaks only between two categories.
+    QStringList unbroken = presentation.categories;
+    for (QString &text : unbroken)
+        text.replace(QLatin1Char(' '), QChar::Nbsp);
+    m_categories->setText(unbroken.join(categorySeparator));
+    m_categories->setVisible(!unbroken.isEmpty());
 
     for (qsizetype i = 0; i < m_socialButtons.size(); ++i)
         m_socialButtons[i]->setLinks(presentation.links.value(i));
@@ -328,8 +348,6 @@ void AboutTokenView::present(const Presentation &presentation) {
         cursor.insertText(*presentation.description);
         m_description->moveCursor(QTextCursor::Start);
     }
-    // A screen reader names the field by what it says.
-    m_description->setAccessibleName(m_description->toPlainText());
     updateGeometry();
 }
 
@@ -374,9 +392,23 @@ const AboutTokenView::Presentation &AboutTokenView::shown() const {
 }
 
 QStringList AboutTokenView::categoryTexts() const {
+    if (m_categories->text().isEmpty())
+        return {};
+    QStringList texts = m_categories->text().split(categorySeparator);
+    for (QString &text : texts)
+        text.replace(QChar::Nbsp, QLatin1Char(' '));
+    return texts;
+}
+
+QStringList AboutTokenView::categoryTextsOf(const QStringList &categories) {
     QStringList texts;
-    for (const QLabel *label : m_categoryPool.first(shown().categories.size()))
-        texts.append(label->text());
+    const qsizetype shown = std::min(categories.size(), shownCategories);
+    texts.reserve(shown + 1);
+    for (const QString &category : categories.first(shown))
+        texts.append(QLatin1Char('#') + category);
+    if (categories.size() > shown)
+        //: The number of a coin's categories not shown after the first ones.
+        texts.append(tr("+%1").arg(categories.size() - shown));
     return texts;
 }
 

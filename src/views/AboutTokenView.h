@@ -46,9 +46,12 @@ public:
                    QWidget *parent = nullptr);
     ~AboutTokenView() override;
 
-    // A description is shown up to this many characters, cut at a line end and followed by "…":
-    // laying out megabytes of service text would stall the window.
+    // A description is shown up to this many characters and followed by "…": laying out
+    // megabytes of service text would stall the window. It is cut at the last line end when one
+    // lies within lineEndReach characters of the limit, else at the limit, never inside a
+    // character.
     static constexpr qsizetype descriptionLimit = 20'000;
+    static constexpr qsizetype lineEndReach = 1'000;
     static QString shownDescription(const QString &description);
 
     // Money figures: whole currency units in the user's locale, with the given sign.
@@ -69,7 +72,10 @@ public:
     QPushButton *buyButton() const { return tradeLink() ? m_buyButton : nullptr; }
     QList<SectionInfo *> leftFigures() const { return m_leftPool.first(shown().left.size()); }
     QList<SectionInfo *> rightFigures() const { return m_rightPool.first(shown().right.size()); }
+    // The categories as shown: "#" and each name, the first shownCategories of them, then "+"
+    // and the number of the others.
     QStringList categoryTexts() const;
+    static constexpr qsizetype shownCategories = 50;
     QList<SocialButton *> socialButtons() const { return m_socialButtons; }
     QString descriptionText() const;
     std::optional<QUrl> imageUrl() const { return shown().image; }
@@ -94,6 +100,7 @@ public:
 
 private:
     static Figures leftFiguresOf(const CoinDetail &detail);
+    static QStringList categoryTextsOf(const QStringList &categories);
     static Figures rightFiguresOf(const CoinDetail &detail);
 
     QWidget *buildDetail();
@@ -120,10 +127,9 @@ private:
     QTextEdit *m_description = nullptr;
     QBoxLayout *m_leftColumn = nullptr;
     QBoxLayout *m_rightColumn = nullptr;
-    QBoxLayout *m_categoryRow = nullptr;
-    // Every widget made for figures and categories; those shown come first.
+    QLabel *m_categories = nullptr;
+    // Every widget made for figures; those shown come first.
     QList<SectionInfo *> m_leftPool;
     QList<SectionInfo *> m_rightPool;
-    QList<QLabel *> m_categoryPool;
     QList<SocialButton *> m_socialButtons;
 };

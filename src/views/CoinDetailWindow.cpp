@@ -3,6 +3,7 @@
 #include "market/DataCenter.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Log.h"
+#include "platform/desktop/AccessibleWindow.h"
 #include "platform/desktop/CloseKeys.h"
 
 #include <QEvent>
@@ -115,6 +116,9 @@ void CoinDetailWindow::showAboutToken(const CoinPtr &coin) {
     m_dataCenter->showDetail(coin->id);
     if (!m_window)
         createWindow();
+    // Named by the coin it shows, for the window list and screen readers.
+    m_window->setWindowTitle(
+        coin->name.value_or(coin->symbol.value_or(coin->id.value_or(QString())).toUpper()));
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -126,6 +130,7 @@ void CoinDetailWindow::createWindow() {
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     CloseKeys::install(window);
+    AccessibleWindow::expose(window);
     // The layout keeps the window at least as large as the content's minimum: never narrower
     // than the detail's 800 points, so nothing of it is ever scrolled or cut off sideways.
     auto *layout = new QVBoxLayout(window);
@@ -135,7 +140,8 @@ void CoinDetailWindow::createWindow() {
     const std::optional<QRect> stored =
         frameFromText(m_store ? m_store->value(frameKey).toString() : QString());
     // Without a stored frame the window takes its content's size, centred, until it has shown a
-    // detail; a stored frame is kept, only widened to the content and moved onto the screen.
+    // detail; a stored frame gives the place and the width, only widened to the content and
+    // moved onto the screen. The height is always the content's.
     m_fitWholeContent = !stored;
     if (stored)
         window->setGeometry(*stored);
@@ -147,20 +153,30 @@ void CoinDetailWindow::fitContent() {
     if (!window)
         return;
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect();
+    QRect available = screen ? screen->availableGeometry() : QRect();
     QRect frame = window->geometry();
+    if (m_fitWholeContent)
+        frame.setWidth(window->sizeHint().width());
+    const int least = window->minimumSizeHint().width();
+    frame.setWidth(std::max(frame.width(), least));
+    // The title bar the window manager adds stays on the screen too.
+    const QRect outer = window->frameGeometry();
+    available.adjust(0, frame.top() - outer.top(), 0, frame.bottom() - outer.bottom());
+    // The height is the content's, whatever it was before: a shorter detail or "Loading..."
+    // takes the window back in.
+    const int height = window->hasHeightForWidth() ? window->heightForWidth(frame.width())
+                                                   : window->sizeHint().height();
+    frame.setHeight(std::max(height, window->minimumSizeHint().height()));
     if (m_fitWholeContent) {
-        frame.setSize(window->sizeHint().expandedTo(window->minimumSizeHint()));
         if (available.isValid())
             frame.moveCenter(available.center());
         if (const AboutTokenView *view = aboutView(); view && !view->isLoading())
             m_fitWholeContent = false;
     }
-    frame.setWidth(std::max(frame.width(), window->minimumSizeHint().width()));
     if (available.isValid())
         frame = keptOnScreen(frame, available);
     // The content's width wins over a screen narrower than it.
-    frame.setWidth(std::max(frame.width(), window->minimumSizeHint().width()));
+    frame.setWidth(std::max(frame.width(), least));
     if (frame != window->geometry())
         window->setGeometry(frame);
 }

@@ -12,8 +12,9 @@ class DefaultsStore;
 
 // The coin-detail window: made on the first "About" and kept for the life of the program,
 // hidden when closed and brought back by the next "About". It first opens as large as its content
-// (on the screen); its frame is kept in the settings store under "About Token" and restored, but
-// the window is never narrower than its content.
+// (on the screen); its frame is kept in the settings store under "About Token", whose place and
+// width are restored, but the window is never narrower than its content. Its height follows the
+// content's on each new layout, within the screen's free area.
 class CoinDetailWindow final : public QObject {
     Q_OBJECT
 
@@ -37,7 +38,8 @@ public:
 
 private:
     void createWindow();
-    // Takes the content's sizes in: the window's width at least the content's, on the screen.
+    // Takes the content's sizes in: the window's width at least the content's, its height the
+    // content's, on the screen.
     void fitContent();
     void saveFrame();
 

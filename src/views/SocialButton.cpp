@@ -4,7 +4,10 @@
 #include "platform/UrlOpener.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/PlainText.h"
+#include "views/FocusFrame.h"
 
+#include <QEvent>
+#include <QPainter>
 #include <QStringList>
 #include <QUrl>
 
@@ -23,6 +26,12 @@ constexpr std::array<std::pair<SocialButton::SocialType, const char16_t *>, 7> r
 }};
 
 constexpr int side = 25;
+
+// The kinds drawn in one colour, which takes the palette's text colour so that it stands out in
+// the light and the dark; the others keep their sites' colours.
+bool followsPalette(SocialButton::SocialType type) {
+    return type == SocialButton::SocialType::homepage || type == SocialButton::SocialType::github;
+}
 
 } // namespace
 
@@ -60,16 +69,37 @@ SocialButton::SocialButton(SocialType socialType, const QVariant &links, UrlOpen
     : QToolButton(parent)
     , m_socialType(socialType)
     , m_opener(opener) {
-    setAutoRaise(true);
     setFixedSize(side, side);
     setIconSize({side, side});
-    setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     setCursor(Qt::PointingHandCursor);
-    if (const std::optional<QIcon> icon = NamedImages::image(rawValue(socialType)))
-        setIcon(*icon);
+    makeIcon();
     setAccessibleName(rawValue(socialType));
     setLinks(links);
     connect(this, &QToolButton::clicked, this, [this] { openTarget(); });
+}
+
+void SocialButton::changeEvent(QEvent *event) {
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        makeIcon();
+}
+
+void SocialButton::paintEvent(QPaintEvent *) {
+    // Only the picture, no bezel and no background (a style sheet would have kept the palette
+    // from following the desktop's); a frame over its edge while it has the focus.
+    QPainter painter(this);
+    icon().paint(&painter, rect(), Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    if (hasFocus())
+        FocusFrame::paint(painter, rect(), palette());
+}
+
+void SocialButton::makeIcon() {
+    const QString name = rawValue(m_socialType);
+    const std::optional<QIcon> icon =
+        followsPalette(m_socialType)
+            ? NamedImages::image(name, palette().color(QPalette::WindowText), {side, side})
+            : NamedImages::image(name);
+    setIcon(icon.value_or(QIcon()));
 }
 
 void SocialButton::setLinks(const QVariant &links) {

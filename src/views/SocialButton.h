@@ -41,7 +41,13 @@ public:
 
     static std::optional<QString> targetLinkOf(const QVariant &links);
 
+protected:
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    void makeIcon();
+
     SocialType m_socialType;
     std::optional<QString> m_targetLink;
     UrlOpener *m_opener;

@@ -122,7 +122,7 @@ private Q_SLOTS:
     }
 
     // The coin-detail window: each figure with its title, the buttons by where they lead, the
-    // description by its text.
+    // description by its role, with its text.
     void theCoinDetailIsRead() {
         const QList<CoinPtr> coins = m_dataCenter->favoriteCoins();
         const auto bitcoin = std::find_if(coins.begin(), coins.end(), [](const CoinPtr &coin) {
@@ -134,6 +134,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!window->aboutView()->isLoading(), 20000);
 
         const QStringList tree = AccessibilityReader::tree();
+        const QStringList description =
+            AccessibilityReader::find(QStringLiteral("text"), QStringLiteral("Description"));
         window->window()->hide();
         for (const char *figure :
              {"Market Rank: #1", "Hashing Algorithm: SHA-256", "Total Volume: $35,123,456,789"}) {
@@ -142,11 +144,11 @@ private Q_SLOTS:
         }
         QVERIFY2(hasLine(tree, QStringLiteral("push button | homepage | https://bitcoin.org")),
                  qPrintable(failure(tree)));
-        QVERIFY2(
-            !linesStartingWith(tree, QStringLiteral("text | Bitcoin is the first decentralized "
-                                                    "digital currency."))
-                 .isEmpty(),
-            qPrintable(failure(tree)));
+        QVERIFY2(hasLine(tree, QStringLiteral("text | Description |")), qPrintable(failure(tree)));
+        QVERIFY2(!description.isEmpty() &&
+                     description.first().contains(
+                         QStringLiteral("Bitcoin is the first decentralized digital currency.")),
+                 qPrintable(failure(description)));
     }
 };
 

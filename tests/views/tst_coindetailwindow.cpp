@@ -1,5 +1,6 @@
 #include "FakeHttpService.h"
 #include "LogCapture.h"
+#include "NamedCoin.h"
 #include "TestEnvironment.h"
 #include "market/DataCenter.h"
 #include "platform/DefaultsStore.h"
@@ -7,6 +8,7 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -15,13 +17,6 @@
 #include <QTest>
 
 namespace {
-
-CoinPtr coin(const QString &id, const QString &name) {
-    auto record = std::make_shared<Coin>();
-    record->id = id;
-    record->name = name;
-    return record;
-}
 
 QByteArray detailAnswer(const QString &id, const QString &name) {
     return QStringLiteral(
@@ -37,6 +32,25 @@ bool hasHorizontalScrollBar(const QWidget *window) {
             return true;
     return false;
 }
+
+// Records every height a widget is resized to.
+class ResizeRecorder final : public QObject {
+public:
+    ResizeRecorder(QWidget *widget, QList<int> *heights)
+        : m_heights(heights) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Resize)
+            m_heights->append(static_cast<QResizeEvent *>(event)->size().height());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<int> *m_heights;
+};
 
 } // namespace
 
@@ -67,17 +81,28 @@ private Q_SLOTS:
             200, detailAnswer(QStringLiteral("ethereum"), QStringLiteral("Ethereum"))};
         slow.delay = std::chrono::milliseconds(200);
         m_service.setReply(QStringLiteral("/api/v3/coins/ethereum"), slow);
+        // A detail of one figure, and one of every left figure and its categories.
+        m_service.setReply(QStringLiteral("/api/v3/coins/short"), 200,
+                           detailAnswer(QStringLiteral("short"), QStringLiteral("Short")));
+        m_service.setReply(
+            QStringLiteral("/api/v3/coins/tall"), 200,
+            QByteArray(R"json({"id":"tall","name":"Tall","symbol":"t","hashing_algorithm":"Scrypt",
+                "categories":["Cryptocurrency","Layer 1 (L1)","Smart Contract Platform"],
+                "market_data":{"market_cap_rank":4,"total_supply":100,"circulating_supply":90,
+                "max_supply":100,"market_cap":{"usd":5},"total_volume":{"usd":6},
+                "fully_diluted_valuation":{"usd":7}}})json"));
         m_center = std::make_unique<DataCenter>(m_service.dataCenterServices(&m_network));
     }
 
-    // One window for two "About"s; the second coin's detail comes after "Loading...".
+    // One window for two "About"s, titled by the coin on show; the second coin's detail comes
+    // after "Loading...".
     void oneWindowForTwoAbouts() {
         DefaultsStore store(m_storePath);
         const auto window = makeWindow(&store);
         LogCapture log;
         const QString detailPath = QStringLiteral("/api/v3/coins/bitcoin");
         const int asked = m_service.requestCount(detailPath);
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         QWidget *first = window->window();
         QVERIFY(first);
         QVERIFY(first->isVisible());
@@ -85,13 +110,16 @@ private Q_SLOTS:
         // As large as its content, here the loading text.
         QCOMPARE(first->size(), first->sizeHint());
         QVERIFY(log.contains(QStringLiteral("\"about Bitcoin\"")));
+        // Named by its coin: it had no title at all.
+        QCOMPARE(first->windowTitle(), QStringLiteral("Bitcoin"));
         AboutTokenView *view = window->aboutView();
         QVERIFY(view->isLoading());
         QTRY_COMPARE(view->nameText(), QStringLiteral("Bitcoin"));
         QCOMPARE(m_service.requestCount(detailPath), asked + 1);
 
-        window->showAboutToken(coin(QStringLiteral("ethereum"), QStringLiteral("Ethereum")));
+        window->showAboutToken(namedCoin(QStringLiteral("ethereum"), QStringLiteral("Ethereum")));
         QCOMPARE(window->window(), first);
+        QCOMPARE(first->windowTitle(), QStringLiteral("Ethereum"));
         QCOMPARE(window->aboutView(), view);
         QTRY_VERIFY(view->isLoading());
         QCOMPARE(view->nameText(), QString());
@@ -103,23 +131,24 @@ private Q_SLOTS:
     void closedAndReopenedIsTheSameWindow() {
         DefaultsStore store(m_storePath);
         const auto window = makeWindow(&store);
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         QPointer<QWidget> first = window->window();
         QVERIFY(first->close());
         QVERIFY(first);
         QVERIFY(!first->isVisible());
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         QCOMPARE(window->window(), first.data());
         QVERIFY(first->isVisible());
     }
 
-    // The frame is stored under "About Token" and a new program starts with it.
+    // The frame is stored under "About Token" and a new program starts with its place and width;
+    // the height is the content's.
     void frameRestoredAfterRestart() {
         const QRect moved(123, 77, 640, 420);
         {
             DefaultsStore store(m_storePath);
             const auto window = makeWindow(&store);
-            window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+            window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
             window->window()->setGeometry(moved);
             QVERIFY(window->window()->close());
         }
@@ -131,8 +160,11 @@ private Q_SLOTS:
 
         DefaultsStore store(m_storePath);
         const auto window = makeWindow(&store);
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
-        QCOMPARE(window->window()->geometry(), moved);
+        window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        const QRect restored = window->window()->geometry();
+        QCOMPARE(restored.topLeft(), moved.topLeft());
+        QCOMPARE(restored.width(), moved.width());
+        QCOMPARE(restored.height(), window->aboutView()->sizeHint().height());
     }
 
     // The first opening, with no stored frame, gives the window its content's size, on the
@@ -141,7 +173,7 @@ private Q_SLOTS:
         QTemporaryDir folder;
         DefaultsStore store(folder.filePath(QStringLiteral("fresh.conf")));
         const auto window = makeWindow(&store);
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         AboutTokenView *view = window->aboutView();
         QTRY_VERIFY(!view->isLoading());
         QWidget *shown = window->window();
@@ -149,7 +181,14 @@ private Q_SLOTS:
         // Read again while waiting: the view's size hint settles once its new layout is in.
         QTRY_COMPARE(shown->size(), view->sizeHint().boundedTo(screen.size()));
         QVERIFY(shown->width() >= 800);
-        QVERIFY2(screen.contains(shown->geometry()),
+        // On a screen exactly as wide as the content the side borders cannot both fit too, and
+        // the platform keeps the left one on the screen: there only the height is checked.
+        QRect inside = shown->geometry();
+        if (shown->frameGeometry().width() > screen.width()) {
+            inside.setLeft(screen.left());
+            inside.setWidth(screen.width());
+        }
+        QVERIFY2(screen.contains(inside),
                  qPrintable(CoinDetailWindow::frameText(shown->geometry())));
         QVERIFY(!hasHorizontalScrollBar(shown));
     }
@@ -161,17 +200,62 @@ private Q_SLOTS:
         DefaultsStore store(folder.filePath(QStringLiteral("narrow.conf")));
         store.setValue(CoinDetailWindow::frameKey, QStringLiteral("0 10 480 300"));
         const auto window = makeWindow(&store);
-        window->showAboutToken(coin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
+        window->showAboutToken(namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin")));
         AboutTokenView *view = window->aboutView();
         QTRY_VERIFY(!view->isLoading());
         QWidget *shown = window->window();
         QTRY_COMPARE(shown->width(), view->minimumSizeHint().width());
         QVERIFY(shown->width() >= 800);
-        QCOMPARE(shown->geometry().topLeft(), QPoint(0, 10));
+        // Kept, or moved right by the left border where the platform keeps that on the screen
+        // (offscreen does, for a window placed while shown).
+        const int border = shown->geometry().left() - shown->frameGeometry().left();
+        QVERIFY2(shown->geometry().topLeft() == QPoint(0, 10) ||
+                     shown->geometry().topLeft() == QPoint(border, 10),
+                 qPrintable(CoinDetailWindow::frameText(shown->geometry())));
         QVERIFY(!hasHorizontalScrollBar(shown));
         // The widened frame is what is stored from then on.
         QVERIFY(CoinDetailWindow::frameFromText(store.value(CoinDetailWindow::frameKey).toString())
                     ->width() >= 800);
+    }
+
+    // Each "About" gives the window its content's height, also a shorter one, and never the
+    // loading text and a detail together. The window grew by 306 points (the loading text's 300
+    // and a gap) at every "About" and never shrank, until its title bar left the screen.
+    void heightFollowsTheContent() {
+        QTemporaryDir folder;
+        DefaultsStore store(folder.filePath(QStringLiteral("heights.conf")));
+        const auto window = makeWindow(&store);
+        QList<int> heights;
+        const auto shown = [&](const QString &id, const QString &name) -> int {
+            window->showAboutToken(namedCoin(id, name));
+            AboutTokenView *view = window->aboutView();
+            if (!QTest::qWaitFor([&] { return view->nameText() == name; }, 20000))
+                return -1;
+            QWidget *frame = window->window();
+            // Settled: the window as high as the content, on the screen.
+            if (!QTest::qWaitFor([&] { return frame->height() == view->sizeHint().height(); },
+                                 20000))
+                return -2;
+            // The title bar too; the side borders may leave a screen narrower than the content.
+            const QRect screen = frame->screen()->availableGeometry();
+            if (frame->frameGeometry().top() < screen.top() ||
+                frame->frameGeometry().bottom() > screen.bottom())
+                return -3;
+            return frame->height();
+        };
+        const int first = shown(QStringLiteral("short"), QStringLiteral("Short"));
+        QVERIFY2(first > 0, qPrintable(QString::number(first)));
+        // Every size the window takes from here on is recorded.
+        ResizeRecorder recorder(window->window(), &heights);
+        const int tall = shown(QStringLiteral("tall"), QStringLiteral("Tall"));
+        QVERIFY2(tall > first, qPrintable(QStringLiteral("%1 %2").arg(first).arg(tall)));
+        const int back = shown(QStringLiteral("short"), QStringLiteral("Short"));
+        QCOMPARE(back, first);
+        QCOMPARE(shown(QStringLiteral("tall"), QStringLiteral("Tall")), tall);
+        // In between only "Loading..." (300 high) or one detail, never both.
+        for (const int height : heights)
+            QVERIFY2(height <= std::max(tall, 300), qPrintable(QString::number(height)));
+        QVERIFY(heights.contains(300));
     }
 
     void frameText_data() {

@@ -1,6 +1,12 @@
 #include "LogCapture.h"
 #include "RecordingUrlOpener.h"
+#include "views/CoinRow.h"
 #include "views/SocialButton.h"
+
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QSet>
 
 #include <QTest>
 #include <QTextDocument>
@@ -11,6 +17,24 @@ using Type = SocialButton::SocialType;
 Q_DECLARE_METATYPE(SocialButton::SocialType)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::optional<SocialButton::SocialType>)
+
+namespace {
+
+// The colours of the button's picture where it is (nearly) opaque.
+QSet<QRgb> opaqueColours(const SocialButton &button) {
+    const QImage image = button.icon().pixmap(button.iconSize()).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255)
+                colours.insert(pixel.rgb());
+        }
+    }
+    return colours;
+}
+
+} // namespace
 
 class TestSocialButton : public QObject {
     Q_OBJECT
@@ -149,6 +173,44 @@ private Q_SLOTS:
         QCOMPARE(SocialButton::socialType(raw), type);
         if (type)
             QCOMPARE(SocialButton::rawValue(*type), raw);
+    }
+
+    // The home and source pictures take the palette's text colour, in the light and in the
+    // dark, also when the palette changes; they stayed a fixed grey (1.6 to 2.9 : 1 on a dark
+    // window). The others keep their sites' colours.
+    void iconColourFollowsThePalette_data() {
+        QTest::addColumn<Type>("type");
+        QTest::addColumn<bool>("followsPalette");
+        QTest::newRow("homepage") << Type::homepage << true;
+        QTest::newRow("github") << Type::github << true;
+        QTest::newRow("reddit") << Type::reddit << false;
+    }
+    void iconColourFollowsThePalette() {
+        QFETCH(Type, type);
+        QFETCH(bool, followsPalette);
+        QPalette light;
+        light.setColor(QPalette::Window, QColor(239, 239, 239));
+        light.setColor(QPalette::WindowText, Qt::black);
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(40, 40, 43));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        QWidget row;
+        row.setPalette(light);
+        const SocialButton button(type, QVariant(QStringLiteral("https://a.example")), nullptr,
+                                  &row);
+        const QSet<QRgb> lightColours = opaqueColours(button);
+        for (const QPalette &palette : {dark, light, dark}) {
+            row.setPalette(palette);
+            const QSet<QRgb> colours = opaqueColours(button);
+            QVERIFY(!colours.isEmpty());
+            if (followsPalette) {
+                QCOMPARE(colours, QSet<QRgb>{palette.color(QPalette::WindowText).rgb()});
+                QVERIFY(CoinRow::contrastRatio(palette.color(QPalette::WindowText),
+                                               palette.color(QPalette::Window)) >= 3);
+            } else {
+                QCOMPARE(colours, lightColours);
+            }
+        }
     }
 
     // Each kind has its own picture among the program's images.
