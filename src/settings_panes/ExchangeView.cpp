@@ -18,9 +18,10 @@ ExchangeView::ExchangeView(PaneSources sources, QWidget *parent)
     if (m_sources.tickerSettings)
         m_preferedExchange = m_sources.tickerSettings->preferredExchange();
 
-    // No frame of its own: the pane is as wide as its form.
+    // No frame of its own, but the side margins of the other panes: the form's titles do not
+    // touch the window's edges.
     auto *frame = new QHBoxLayout(this);
-    frame->setContentsMargins(0, 20, 0, 20);
+    frame->setContentsMargins(sideMargin, 20, sideMargin, 20);
     frame->addWidget(m_container, 0, Qt::AlignHCenter | Qt::AlignTop);
 
     auto *preferred = new QWidget(this);
