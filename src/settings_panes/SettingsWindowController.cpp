@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
@@ -66,6 +67,9 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
         Entry entry{pane.identifier(), pane.title(), pane.takeView().release(), nullptr};
         // The stack owns the view from here on.
         m_stack->addWidget(entry.view);
+        // A pane's content may change its height while it is shown (a link appears, the rates
+        // arrive): the window follows it.
+        entry.view->installEventFilter(this);
         width = std::max(width, paneWidth(entry.view));
         const QString identifier = entry.identifier;
         if (m_toolBar) {
@@ -147,7 +151,20 @@ void SettingsWindowController::select(const QString &identifier) {
     Q_EMIT paneSelected(identifier);
 }
 
+bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::LayoutRequest && watched == m_stack->currentWidget())
+        refit();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsWindowController::refit() {
+    const QWidget *view = m_stack->currentWidget();
+    if (view && !m_selected.isEmpty() && view->sizeHint().height() != m_targetHeight)
+        resizeTo(view->sizeHint().height());
+}
+
 void SettingsWindowController::resizeTo(int height) {
+    m_targetHeight = height;
     m_animation->stop();
     if (!m_animated || !isVisible()) {
         m_holder->setFixedHeight(height);

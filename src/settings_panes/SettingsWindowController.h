@@ -51,6 +51,9 @@ public:
 Q_SIGNALS:
     void paneSelected(const QString &identifier);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Entry {
         QString identifier;
@@ -60,6 +63,8 @@ private:
     };
 
     int indexOf(const QString &identifier) const;
+    // Fits the window to the shown pane's height when the pane's content asks for another.
+    void refit();
     void resizeTo(int height);
 
     PreferencesStyle m_style;
@@ -73,4 +78,6 @@ private:
     QStackedLayout *m_stack;
     QVariantAnimation *m_animation;
     QString m_selected;
+    // The height the window is fitting the shown pane to.
+    int m_targetHeight = -1;
 };
