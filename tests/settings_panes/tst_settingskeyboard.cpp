@@ -7,12 +7,15 @@
 #include "platform/DefaultsStore.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/ShortcutRecorder.h"
+#include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
+#include "settings_panes/GeneralView.h"
 #include "settings_panes/PreferencePanes.h"
 #include "settings_panes/PreferencesStyle.h"
 #include "settings_panes/SettingsWindowController.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -167,6 +170,32 @@ private Q_SLOTS:
         QVERIFY(!m_window->isVisible());
         m_window->showWindow();
         QCOMPARE(m_window->selectedPane(), QStringLiteral("exchange"));
+    }
+
+    // Escape in an open drop-down list closes the list and keeps the window and the choice; the
+    // next Escape, with no list open, closes the window. Catches the window's Escape taking the
+    // key from the open list.
+    void escapeClosesAnOpenListFirst() {
+        open(false);
+        SettingsKeys::updateFrequency().setValue(30);
+        auto *general = qobject_cast<GeneralView *>(m_window->paneView(QStringLiteral("general")));
+        QVERIFY(general);
+        QComboBox *box = general->updatePicker();
+        box->setFocus(Qt::TabFocusReason);
+        box->showPopup();
+        QWidget *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!list->isVisible());
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(box->currentText(), QStringLiteral("30"));
+        QCOMPARE(SettingsKeys::updateFrequency().value(), qint64(30));
+
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(),
+                        Qt::Key_Escape);
+        QVERIFY(!m_window->isVisible());
     }
 
     // While the recorder records, Escape is its own (it cancels) and the program's shortcuts do not
