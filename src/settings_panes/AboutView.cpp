@@ -112,7 +112,6 @@ void AboutView::openLink(const QString &text) const {
 }
 
 SettingsPane makeAboutPane(const PaneSources &sources) {
-    return {PaneIdentifier::about(), AboutView::tr("About"),
-            NamedImages::image(QStringLiteral("info.circle.fill")).value_or(QIcon()),
+    return {PaneIdentifier::about(), AboutView::tr("About"), QStringLiteral("info.circle.fill"),
             [&sources] { return std::make_unique<AboutView>(sources); }};
 }

@@ -1,6 +1,5 @@
 #include "settings_panes/ExchangeView.h"
 
-#include "platform/desktop/NamedImages.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
 #include "settings_panes/LinkLabel.h"
@@ -100,6 +99,6 @@ void ExchangeView::redraw() {
 
 SettingsPane makeExchangePane(const PaneSources &sources) {
     return {PaneIdentifier::exchange(), ExchangeView::tr("Exchange"),
-            NamedImages::image(QStringLiteral("house.circle")).value_or(QIcon()),
+            QStringLiteral("house.circle"),
             [&sources] { return std::make_unique<ExchangeView>(sources); }};
 }

@@ -1,7 +1,6 @@
 #include "settings_panes/GeneralView.h"
 
 #include "platform/UrlOpener.h"
-#include "platform/desktop/NamedImages.h"
 #include "settings/SettingsKeys.h"
 #include "settings_panes/LinkLabel.h"
 #include "settings_panes/PaneIdentifier.h"
@@ -182,6 +181,6 @@ QString GeneralView::currencyText(const QMap<QString, float> &rates, const QStri
 
 SettingsPane makeGeneralPane(const PaneSources &sources) {
     return {PaneIdentifier::general(), GeneralView::tr("General"),
-            NamedImages::image(QStringLiteral("gearshape.circle")).value_or(QIcon()),
+            QStringLiteral("gearshape.circle"),
             [&sources] { return std::make_unique<GeneralView>(sources); }};
 }

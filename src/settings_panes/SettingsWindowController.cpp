@@ -64,7 +64,7 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
 
     int width = 0;
     for (SettingsPane &pane : panes) {
-        Entry entry{pane.identifier(), pane.title(), pane.takeView().release(), nullptr};
+        Entry entry{pane.identifier(), pane.title(), pane.takeView().release(), nullptr, nullptr};
         // The stack owns the view from here on.
         m_stack->addWidget(entry.view);
         // A pane's content may change its height while it is shown (a link appears, the rates
@@ -73,7 +73,8 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
         width = std::max(width, paneWidth(entry.view));
         const QString identifier = entry.identifier;
         if (m_toolBar) {
-            QAction *action = m_toolBar->addAction(pane.icon(), pane.title());
+            QAction *action = m_toolBar->addAction(pane.title());
+            entry.action = action;
             action->setCheckable(true);
             m_actions->addAction(action);
             connect(action, &QAction::triggered, this, [this, identifier] { select(identifier); });
@@ -92,6 +93,8 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
         }
         m_entries.push_back(entry);
     }
+    m_panes = std::move(panes);
+    makeIcons();
     if (m_segmented)
         static_cast<QHBoxLayout *>(m_segmented->layout())->addStretch();
     if (hideToolbarForSinglePane && m_entries.size() <= 1) {
@@ -121,6 +124,23 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
 }
 
 SettingsWindowController::~SettingsWindowController() = default;
+
+void SettingsWindowController::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        makeIcons();
+}
+
+void SettingsWindowController::makeIcons() {
+    if (!m_toolBar)
+        return;
+    // In the text colour, as the popup's header draws its images: readable on a dark palette too.
+    const QColor color = palette().color(QPalette::WindowText);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].action)
+            m_entries[i].action->setIcon(m_panes[i].icon(color, m_toolBar->iconSize()));
+    }
+}
 
 void SettingsWindowController::showWindow(const std::optional<QString> &pane) {
     if (pane)

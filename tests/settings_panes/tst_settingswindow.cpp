@@ -10,6 +10,7 @@
 #include "settings_panes/PaneIdentifier.h"
 #include "settings_panes/PreferencePanes.h"
 #include "settings_panes/SettingsWindowController.h"
+#include "views/CoinRow.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -184,6 +185,48 @@ private Q_SLOTS:
             window->select(pane);
             QTRY_COMPARE(window->width(), width);
             QCOMPARE(window->paneView(pane)->width(), width);
+        }
+    }
+
+    // The toolbar items' icons are drawn in the palette's text colour, at least 3:1 against the
+    // window under a light and a dark palette, and follow a palette change. Catches icons in a
+    // fixed grey (below 3:1 on a dark window).
+    void toolbarIconsFollowThePalette_data() {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(0xef, 0xef, 0xef) << QColor(0x1a, 0x1a, 0x1a);
+        QTest::newRow("dark") << QColor(0x2b, 0x2b, 0x2b) << QColor(0xe8, 0xe8, 0xe8);
+        QTest::newRow("black") << QColor(0x00, 0x00, 0x00) << QColor(0xff, 0xff, 0xff);
+    }
+    void toolbarIconsFollowThePalette() {
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        const auto controller = PreferencePanes::makeWindowController(sources());
+        QPalette palette = controller->palette();
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, text);
+        controller->setPalette(palette);
+        controller->showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.get()));
+        for (const QString &pane : controller->paneIdentifiers()) {
+            const QIcon icon = controller->paneButton(pane)->icon();
+            const QImage drawn =
+                icon.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            // The most opaque pixel is the icon's own colour, unblended.
+            QColor strongest(Qt::transparent);
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    if (pixel.alpha() > strongest.alpha())
+                        strongest = pixel;
+                }
+            }
+            QCOMPARE(strongest.alpha(), 255);
+            const double ratio = CoinRow::contrastRatio(strongest, window);
+            QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
+                                                  .arg(pane, strongest.name(), window.name())
+                                                  .arg(ratio)));
+            QCOMPARE(strongest.rgb(), text.rgb());
         }
     }
 
