@@ -1,5 +1,6 @@
 #include "settings_panes/SettingsWindowController.h"
 
+#include "platform/desktop/AccessibleRoles.h"
 #include "platform/desktop/CloseKeys.h"
 
 #include <QAbstractButton>
@@ -93,6 +94,7 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
         }
         m_entries.push_back(entry);
     }
+    AccessibleRoles::set(this, QAccessible::Window);
     m_panes = std::move(panes);
     makeIcons();
     if (m_segmented)

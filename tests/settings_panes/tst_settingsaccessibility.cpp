@@ -1,0 +1,105 @@
+// What a screen reader reads of the settings window: the program under at-spi2-core's
+// accessibility bus, read from outside through libatspi, as Orca reads it.
+#include "AccessibilityReader.h"
+#include "FakeShortcutBackend.h"
+#include "RecordingUrlOpener.h"
+#include "TestEnvironment.h"
+#include "platform/DefaultsStore.h"
+#include "platform/desktop/GlobalShortcuts.h"
+#include "platform/desktop/ShortcutRecorder.h"
+#include "settings/SettingsKeys.h"
+#include "settings/TickerSettings.h"
+#include "settings_panes/GeneralView.h"
+#include "settings_panes/PreferencePanes.h"
+#include "settings_panes/SettingsWindowController.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+class TestSettingsAccessibility : public QObject {
+    Q_OBJECT
+
+    AccessibilityBus m_bus;
+    TickerSettings m_tickerSettings;
+    RecordingUrlOpener m_opener;
+    std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    FakeShortcutBackend *m_keys = nullptr;
+    std::unique_ptr<SettingsWindowController> m_window;
+    AccessibilityListener m_listener;
+
+    // The states field of a line of AccessibilityReader::find().
+    static QStringList states(const QString &line) {
+        return line.section(QStringLiteral(" | "), 3, 3).split(QLatin1Char(','));
+    }
+
+    static QString failure(const QStringList &read) {
+        return QStringLiteral("read:\n") + read.join(QLatin1Char('\n'));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        TestEnvironment::isolateSettings();
+        QVERIFY2(m_bus.start(), "needs at-spi2-core");
+        TestEnvironment::resetStandardStore();
+        auto backend = std::make_unique<FakeShortcutBackend>();
+        m_keys = backend.get();
+        m_shortcuts =
+            std::make_unique<GlobalShortcuts>(DefaultsStore::standard(), std::move(backend));
+        // A shortcut with an action is grabbed, so the desktop can refuse it.
+        m_shortcuts->onKeyUp(QStringLiteral("togglePopover"), [] {});
+        PaneSources sources;
+        sources.store = DefaultsStore::standard();
+        sources.tickerSettings = &m_tickerSettings;
+        sources.urlOpener = &m_opener;
+        sources.rates = [] {
+            ExchangeRateModel table;
+            table.rates = {{QStringLiteral("USD"), 1.0F}, {QStringLiteral("EUR"), 0.92F}};
+            return std::optional<ExchangeRateModel>(table);
+        };
+        sources.ratesAddress = [] { return QUrl(QStringLiteral("https://rates.example/")); };
+        GlobalShortcuts *shortcuts = m_shortcuts.get();
+        sources.makeShortcutRecorder = [shortcuts](const QString &name, QWidget *parent) {
+            return new ShortcutRecorder(shortcuts, name, parent);
+        };
+        sources.productAddress = QStringLiteral("https://quillmore.example");
+        m_window = PreferencePanes::makeWindowController(sources);
+        m_window->showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+        // Qt sends an event kind once the registry told it a reader listens for it.
+        QVERIFY(m_listener.start());
+        auto *general = qobject_cast<GeneralView *>(m_window->paneView(QStringLiteral("general")));
+        QVERIFY(general);
+        bool flip = false;
+        QVERIFY(m_listener.primed(
+            [&] {
+                flip = !flip;
+                (flip ? general->currencyPicker() : general->updatePicker())
+                    ->setFocus(Qt::TabFocusReason);
+            },
+            [](const QString &line) {
+                return line.startsWith(QStringLiteral("object:state-changed:focused"));
+            }));
+    }
+
+    void cleanupTestCase() {
+        m_window.reset();
+        m_shortcuts.reset();
+    }
+
+    // The window is read as a window (a frame) with its title, not as a filler.
+    void theWindowIsAFrameWithItsTitle() {
+        m_window->select(QStringLiteral("general"));
+        const QStringList tree = AccessibilityReader::tree();
+        QVERIFY2(tree.size() > 1 && tree.at(1) == QStringLiteral("frame | General |"),
+                 qPrintable(failure(tree)));
+    }
+
+};
+
+QTEST_MAIN(TestSettingsAccessibility)
+#include "tst_settingsaccessibility.moc"
