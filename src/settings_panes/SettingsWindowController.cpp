@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QActionGroup>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -92,9 +93,14 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
                     [this, identifier] { select(identifier); });
             entry.button = segment;
         }
+        // Read as the tabs they work as, not as check boxes.
+        if (entry.button)
+            AccessibleRoles::set(entry.button, QAccessible::PageTab);
         m_entries.push_back(entry);
     }
     AccessibleRoles::set(this, QAccessible::Window);
+    AccessibleRoles::set(m_toolBar ? static_cast<QWidget *>(m_toolBar) : m_segmented,
+                         QAccessible::PageTabList);
     m_panes = std::move(panes);
     makeIcons();
     if (m_segmented)
@@ -164,8 +170,22 @@ void SettingsWindowController::select(const QString &identifier) {
     setWindowTitle(entry.title);
     if (m_selected == identifier)
         return;
+    const int previous = indexOf(m_selected);
+    QWidget *focused = QApplication::focusWidget();
+    const bool moveFocus =
+        focused &&
+        (previous < 0 || m_entries.at(std::size_t(previous)).view->isAncestorOf(focused) ||
+         std::any_of(m_entries.cbegin(), m_entries.cend(),
+                     [focused](const Entry &each) { return each.button == focused; }));
     m_selected = identifier;
+    // The focus in the pane that goes, or on the selector, goes to the new pane's tab (before the
+    // pane goes, so that it does not pass through another control), and a reader says which pane
+    // is shown now.
+    if (entry.button && moveFocus && isAncestorOf(focused))
+        entry.button->setFocus(Qt::OtherFocusReason);
     m_stack->setCurrentIndex(index);
+    AccessibleRoles::announceSelected(
+        entry.button, previous < 0 ? nullptr : m_entries.at(std::size_t(previous)).button);
     entry.view->adjustSize();
     // The window takes the selected pane's width.
     m_holder->setFixedWidth(paneWidth(entry.view));

@@ -99,6 +99,59 @@ private Q_SLOTS:
                  qPrintable(failure(tree)));
     }
 
+    // The pane selector is a page-tab list with one page tab per pane, the shown one selected;
+    // a tab's action selects its pane. Catches check boxes ("Exchange check box not checked")
+    // whose action does not switch panes.
+    void thePaneSelectorIsAPageTabList() {
+        m_window->select(QStringLiteral("general"));
+        QCOMPARE(AccessibilityReader::find(QStringLiteral("page tab list")).size(), 1);
+        QVERIFY(AccessibilityReader::find(QStringLiteral("check box"), QStringLiteral("General"))
+                    .isEmpty());
+        const QStringList tabs = AccessibilityReader::find(QStringLiteral("page tab"));
+        QCOMPARE(tabs.size(), 3);
+        for (const QString &title :
+             {QStringLiteral("General"), QStringLiteral("Exchange"), QStringLiteral("About")}) {
+            const QStringList tab = AccessibilityReader::find(QStringLiteral("page tab"), title);
+            QCOMPARE(tab.size(), 1);
+            QCOMPARE(states(tab.first()).contains(QStringLiteral("selected")),
+                     title == QLatin1String("General"));
+        }
+
+        QVERIFY(AccessibilityReader::act(QStringLiteral("page tab"), QStringLiteral("About"),
+                                         QStringLiteral("Press")));
+        QTRY_COMPARE(m_window->selectedPane(), QStringLiteral("about"));
+        QVERIFY(
+            states(AccessibilityReader::find(QStringLiteral("page tab"), QStringLiteral("About"))
+                       .value(0))
+                .contains(QStringLiteral("selected")));
+        QVERIFY(
+            !states(AccessibilityReader::find(QStringLiteral("page tab"), QStringLiteral("General"))
+                        .value(0))
+                 .contains(QStringLiteral("selected")));
+    }
+
+    // Ctrl+Tab from a control of the pane: the reader hears the new pane's tab. Catches a switch
+    // that leaves the focus on the old pane's tab and says nothing of the new one.
+    void switchingPanesIsAnnounced() {
+        m_window->select(QStringLiteral("about"));
+        auto *feedback = m_window->paneView(QStringLiteral("about"))
+                             ->findChild<QPushButton *>(QString(), Qt::FindChildrenRecursively);
+        QVERIFY(feedback);
+        feedback->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(feedback->hasFocus());
+        m_listener.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_COMPARE(m_window->selectedPane(), QStringLiteral("general"));
+        QVERIFY2(m_listener.waitFor([](const QString &line) {
+            return line.startsWith(QStringLiteral("focus: | page tab | General |")) ||
+                   line.startsWith(
+                       QStringLiteral("object:state-changed:selected | page tab | General |  | 1"));
+        }),
+                 qPrintable(failure(m_listener.events())));
+        QVERIFY2(!m_listener.waitForContaining(QStringLiteral("focus: | page tab | About"), 500),
+                 qPrintable(failure(m_listener.events())));
+    }
+
 };
 
 QTEST_MAIN(TestSettingsAccessibility)
