@@ -152,6 +152,42 @@ private Q_SLOTS:
                  qPrintable(failure(m_listener.events())));
     }
 
+    // A choice box is read with its value: the shown item is the selected item of its list, as
+    // a reader takes it, and a change with the arrow keys is told with the new value.
+    void choiceBoxesAreReadWithTheirValue() {
+        m_window->select(QStringLiteral("general"));
+        auto *general = qobject_cast<GeneralView *>(m_window->paneView(QStringLiteral("general")));
+        QVERIFY(general);
+        QComboBox *box = general->currencyPicker();
+        QCOMPARE(box->currentText(), QStringLiteral("USD"));
+        QCOMPARE(
+            AccessibilityReader::find(QStringLiteral("combo box"), QStringLiteral("USD")).size(),
+            1);
+        QVERIFY2(
+            states(AccessibilityReader::find(QStringLiteral("list item"), QStringLiteral("USD"))
+                       .value(0))
+                .contains(QStringLiteral("selected")),
+            qPrintable(failure(AccessibilityReader::find(QStringLiteral("list item")))));
+
+        box->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(box->hasFocus());
+        m_listener.clear();
+        // Keys reach the program's widgets once the accessibility bus has passed them on.
+        QTest::keyClick(box, Qt::Key_Up);
+        QTRY_COMPARE(box->currentText(), QStringLiteral("EUR"));
+        QCOMPARE(SettingsKeys::fiatCurrency().value(), QStringLiteral("EUR"));
+        QVERIFY2(m_listener.waitForContaining(
+                     QStringLiteral("object:state-changed:selected | list item | EUR |  | 1")),
+                 qPrintable(failure(m_listener.events())));
+        QVERIFY(states(AccessibilityReader::find(QStringLiteral("list item"), QStringLiteral("EUR"))
+                           .value(0))
+                    .contains(QStringLiteral("selected")));
+        QVERIFY(
+            !states(AccessibilityReader::find(QStringLiteral("list item"), QStringLiteral("USD"))
+                        .value(0))
+                 .contains(QStringLiteral("selected")));
+    }
+
 };
 
 QTEST_MAIN(TestSettingsAccessibility)
