@@ -58,6 +58,9 @@ AboutView::AboutView(PaneSources sources, QWidget *parent)
         QStringLiteral("QPushButton { color: %1; }").arg(LinkLabel::linkColor().name()));
     connect(m_address, &QPushButton::clicked, this, [this] { openLink(m_sources.productAddress); });
     m_copy = plainButton(QStringLiteral("📋"), m_left);
+    // Read by what it does, not as its glyph.
+    m_copy->setAccessibleName(tr("Copy link"));
+    m_copy->setToolTip(tr("Copy link"));
     connect(m_copy, &QPushButton::clicked, this, [this] {
         if (m_sources.copyShareLink)
             m_sources.copyShareLink();

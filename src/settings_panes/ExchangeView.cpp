@@ -1,5 +1,6 @@
 #include "settings_panes/ExchangeView.h"
 
+#include "platform/desktop/ShortcutRecorder.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
 #include "settings_panes/LinkLabel.h"
@@ -46,9 +47,12 @@ ExchangeView::ExchangeView(PaneSources sources, QWidget *parent)
     auto *shortcutsLayout = new QVBoxLayout(shortcuts);
     shortcutsLayout->setContentsMargins(0, 0, 0, 0);
     shortcutsLayout->setSpacing(6);
-    if (m_sources.makeShortcutRecorder)
-        shortcutsLayout->addWidget(
-            m_sources.makeShortcutRecorder(ShortcutName::jumpTrade, shortcuts));
+    if (m_sources.makeShortcutRecorder) {
+        QWidget *recorder = m_sources.makeShortcutRecorder(ShortcutName::jumpTrade, shortcuts);
+        if (auto *shortcut = qobject_cast<ShortcutRecorder *>(recorder))
+            shortcut->setPurpose(tr("open your preferred exchange's website"));
+        shortcutsLayout->addWidget(recorder);
+    }
     shortcutsLayout->addWidget(SettingsContainer::description(
         tr("then Open your preferred exchange website in browser"), shortcuts));
     m_container->addSection(tr("Shortcuts:"), shortcuts);

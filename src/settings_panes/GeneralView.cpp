@@ -1,6 +1,7 @@
 #include "settings_panes/GeneralView.h"
 
 #include "platform/UrlOpener.h"
+#include "platform/desktop/ShortcutRecorder.h"
 #include "settings/SettingsKeys.h"
 #include "settings_panes/LinkLabel.h"
 #include "settings_panes/PaneIdentifier.h"
@@ -88,9 +89,12 @@ GeneralView::GeneralView(PaneSources sources, QWidget *parent)
     m_container->addSection(QStringLiteral("Update Every:"), update);
 
     QWidget *shortcuts = section();
-    if (m_sources.makeShortcutRecorder)
-        shortcuts->layout()->addWidget(
-            m_sources.makeShortcutRecorder(ShortcutName::togglePopover, shortcuts));
+    if (m_sources.makeShortcutRecorder) {
+        QWidget *recorder = m_sources.makeShortcutRecorder(ShortcutName::togglePopover, shortcuts);
+        if (auto *shortcut = qobject_cast<ShortcutRecorder *>(recorder))
+            shortcut->setPurpose(tr("open or close the popup"));
+        shortcuts->layout()->addWidget(recorder);
+    }
     shortcuts->layout()->addWidget(
         SettingsContainer::description(tr("Shortcut for open dropdown window"), shortcuts));
     shortcuts->layout()->addWidget(SettingsContainer::divider(shortcuts));

@@ -188,6 +188,59 @@ private Q_SLOTS:
                  .contains(QStringLiteral("selected")));
     }
 
+    // Buttons are named by what they do, not by their glyph; the recorders say which shortcut
+    // they record, and their state is read as it changes.
+    void buttonsAreNamedByWhatTheyDo() {
+        const QStringList buttons = AccessibilityReader::find(QStringLiteral("push button"));
+        QStringList names;
+        for (const QString &line : buttons)
+            names.append(line.section(QStringLiteral(" | "), 1, 1));
+        for (const QString &glyph : {QStringLiteral("✕"), QStringLiteral("📋")})
+            QVERIFY2(!names.contains(glyph), qPrintable(failure(buttons)));
+        for (const QString &name :
+             {QStringLiteral("Copy link"),
+              QStringLiteral("Shortcut to open or close the popup: Record Shortcut"),
+              QStringLiteral("Clear the shortcut to open or close the popup"),
+              QStringLiteral("Shortcut to open your preferred exchange's website: Record Shortcut"),
+              QStringLiteral("Clear the shortcut to open your preferred exchange's website")})
+            QVERIFY2(names.contains(name), qPrintable(failure(buttons)));
+    }
+
+    void theRecordersStateIsRead() {
+        m_window->select(QStringLiteral("general"));
+        auto *recorder =
+            m_window->paneView(QStringLiteral("general"))->findChild<ShortcutRecorder *>();
+        QVERIFY(recorder);
+        const QString name = QStringLiteral("Shortcut to open or close the popup: ");
+        m_listener.clear();
+        recorder->recordButton()->click();
+        QVERIFY(recorder->isRecording());
+        QVERIFY2(m_listener.waitForContaining(
+                     QStringLiteral("object:property-change:accessible-name | push button | ") +
+                     name + QStringLiteral("Type shortcut…")),
+                 qPrintable(failure(m_listener.events())));
+
+        m_keys->refused = {QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K)};
+        m_listener.clear();
+        QTest::keyClick(recorder, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_VERIFY(!recorder->message().isEmpty());
+        QVERIFY2(m_listener.waitFor([](const QString &line) {
+            return line.startsWith(
+                       QStringLiteral("object:property-change:accessible-description | push "
+                                      "button | Shortcut to open or close the popup: ")) &&
+                   line.contains(QStringLiteral("is taken by another program"));
+        }),
+                 qPrintable(failure(m_listener.events())));
+
+        recorder->recordButton()->click();
+        m_listener.clear();
+        QTest::keyClick(recorder, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+        QTRY_COMPARE(recorder->shownCombination(), QStringLiteral("Ctrl+Alt+J"));
+        QVERIFY2(m_listener.waitForContaining(
+                     QStringLiteral("object:property-change:accessible-name | push button | ") +
+                     name + QStringLiteral("Ctrl+Alt+J")),
+                 qPrintable(failure(m_listener.events())));
+    }
 };
 
 QTEST_MAIN(TestSettingsAccessibility)
