@@ -4,12 +4,15 @@
 #include "FakeShortcutBackend.h"
 #include "RecordingUrlOpener.h"
 #include "TestEnvironment.h"
+#include "market/Exchange.h"
 #include "platform/DefaultsStore.h"
+#include "platform/JsonMap.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/ShortcutRecorder.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
 #include "settings_panes/GeneralView.h"
+#include "settings_panes/LinkLabel.h"
 #include "settings_panes/PreferencePanes.h"
 #include "settings_panes/PreferencesStyle.h"
 #include "settings_panes/SettingsWindowController.h"
@@ -46,6 +49,11 @@ class TestSettingsKeyboard : public QObject {
         sources.store = DefaultsStore::standard();
         sources.tickerSettings = &m_tickerSettings;
         sources.urlOpener = &m_opener;
+        sources.rates = [] {
+            ExchangeRateModel table;
+            table.rates = {{QStringLiteral("USD"), 1.0F}};
+            return std::optional<ExchangeRateModel>(table);
+        };
         GlobalShortcuts *shortcuts = m_shortcuts.get();
         sources.makeShortcutRecorder = [shortcuts](const QString &name, QWidget *parent) {
             return new ShortcutRecorder(shortcuts, name, parent);
@@ -73,6 +81,46 @@ private Q_SLOTS:
     void cleanup() {
         m_window.reset();
         m_shortcuts.reset();
+        DefaultsStore::suite(TickerSettings::storeIdentifier)->clear();
+        m_opener.opened.clear();
+    }
+
+    // The settings' links are in the Tab order and open with Enter, as with a click. Catches
+    // links reached by the mouse alone.
+    void linksOpenFromTheKeyboard_data() {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QUrl>("opened");
+        QTest::newRow("rates attribution")
+            << QStringLiteral("general") << QStringLiteral("Rates by Exchange Rate API")
+            << QUrl(QStringLiteral("https://www.exchangerate-api.com"));
+        QTest::newRow("preferred exchange")
+            << QStringLiteral("exchange") << QStringLiteral("https://alpha.example")
+            << QUrl(QStringLiteral("https://alpha.example"));
+    }
+
+    void linksOpenFromTheKeyboard() {
+        QFETCH(QString, pane);
+        QFETCH(QString, link);
+        QFETCH(QUrl, opened);
+        m_tickerSettings.setPreferredExchange(Exchange::fromJson(*JsonMap::parseObject(
+            "{\"id\":\"alpha\",\"name\":\"Alpha\",\"url\":\"https://alpha.example\"}")));
+        open(false);
+        m_window->select(pane);
+        LinkLabel *reached = nullptr;
+        for (int tab = 0; tab < 60 && !reached; ++tab) {
+            QWidget *target =
+                QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+            QTest::keyClick(target, Qt::Key_Tab);
+            auto *focused = qobject_cast<LinkLabel *>(QApplication::focusWidget());
+            if (focused && focused->text() == link)
+                reached = focused;
+        }
+        QVERIFY(reached);
+        QVERIFY(m_opener.opened.isEmpty());
+        QTest::keyClick(reached, Qt::Key_Return);
+        QCOMPARE(m_opener.opened, QList<QUrl>{opened});
+        QVERIFY(m_window->isVisible());
     }
 
     // Tab reaches the pane selector: every toolbar item, or the segmented row (a group whose arrow
