@@ -7,6 +7,7 @@
 #include "settings_panes/PaneIdentifier.h"
 #include "settings_panes/SettingsBinding.h"
 #include "settings_panes/SettingsContainer.h"
+#include "views/FocusFrame.h"
 #include "views/RefreshCoalescer.h"
 
 #include <QCheckBox>
@@ -120,6 +121,7 @@ QWidget *GeneralView::section() {
 QCheckBox *GeneralView::toggle(QWidget *section, const QString &label,
                                const SettingsKey<bool> &key) {
     auto *box = new QCheckBox(label, section);
+    FocusFrame::install(box);
     SettingsBinding::bind(key, box);
     section->layout()->addWidget(box);
     return box;

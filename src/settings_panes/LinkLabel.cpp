@@ -1,5 +1,7 @@
 #include "settings_panes/LinkLabel.h"
 
+#include "views/FocusFrame.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -12,6 +14,9 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent)
     setTextFormat(Qt::PlainText);
     // Reached with Tab and opened with Enter or Space, as a link of a web page.
     setFocusPolicy(Qt::StrongFocus);
+    FocusFrame::install(this);
+    // Room for the frame around the text, not over it.
+    setMargin(FocusFrame::width);
 }
 
 void LinkLabel::keyPressEvent(QKeyEvent *event) {

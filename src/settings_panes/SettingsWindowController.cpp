@@ -2,6 +2,7 @@
 
 #include "platform/desktop/AccessibleRoles.h"
 #include "platform/desktop/CloseKeys.h"
+#include "views/FocusFrame.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
@@ -94,8 +95,10 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
             entry.button = segment;
         }
         // Read as the tabs they work as, not as check boxes.
-        if (entry.button)
+        if (entry.button) {
             AccessibleRoles::set(entry.button, QAccessible::PageTab);
+            FocusFrame::install(entry.button);
+        }
         m_entries.push_back(entry);
     }
     AccessibleRoles::set(this, QAccessible::Window);

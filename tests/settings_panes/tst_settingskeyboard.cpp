@@ -16,13 +16,16 @@
 #include "settings_panes/PreferencePanes.h"
 #include "settings_panes/PreferencesStyle.h"
 #include "settings_panes/SettingsWindowController.h"
+#include "views/CoinRow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 Q_DECLARE_METATYPE(QKeyCombination)
@@ -83,6 +86,69 @@ private Q_SLOTS:
         m_shortcuts.reset();
         DefaultsStore::suite(TickerSettings::storeIdentifier)->clear();
         m_opener.opened.clear();
+    }
+
+    // A focused check box, pane button or link draws a frame that stands at least 3:1 against
+    // what is behind it (WCAG's ratio), under a light and a dark palette, from the first focus and
+    // not only after a Tab. Catches the style's faint frame (1.1 to 1.7:1), drawn after a Tab only.
+    void focusFramesStandOut_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("control");
+        for (const bool dark : {false, true}) {
+            for (const char *control : {"check box", "pane button", "link"})
+                QTest::addRow("%s, %s", dark ? "dark" : "light", control)
+                    << dark << QString::fromLatin1(control);
+        }
+    }
+
+    void focusFramesStandOut() {
+        QFETCH(bool, dark);
+        QFETCH(QString, control);
+        open(false);
+        QPalette palette = QApplication::style()->standardPalette();
+        if (dark) {
+            const QColor text(0xe8, 0xe8, 0xe8);
+            palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+            palette.setColor(QPalette::WindowText, text);
+            palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+            palette.setColor(QPalette::ButtonText, text);
+            palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+            palette.setColor(QPalette::Text, text);
+            palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        }
+        m_window->setPalette(palette);
+        auto *general = qobject_cast<GeneralView *>(m_window->paneView(QStringLiteral("general")));
+        QVERIFY(general);
+        QWidget *widget = nullptr;
+        if (control == QLatin1String("check box"))
+            widget = general->findChild<QCheckBox *>();
+        else if (control == QLatin1String("pane button"))
+            widget = m_window->paneButton(QStringLiteral("exchange"));
+        else
+            widget = general->ratesLink();
+        QVERIFY(widget && widget->isVisible());
+        general->updatePicker()->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(general->updatePicker()->hasFocus());
+        const QRect place(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
+        const QImage before = m_window->grab(place).toImage();
+        widget->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(widget->hasFocus());
+        const QImage after = m_window->grab(place).toImage();
+        QCOMPARE(after.size(), before.size());
+        const int w = after.width();
+        const int h = after.height();
+        // The middle of each edge, a pixel in: where a frame round the control stands.
+        for (const QPoint &point :
+             {QPoint(1, h / 2), QPoint(w - 2, h / 2), QPoint(w / 2, 1), QPoint(w / 2, h - 2)}) {
+            const QColor framed = after.pixelColor(point);
+            const QColor behind = before.pixelColor(point);
+            const double ratio = CoinRow::contrastRatio(framed, behind);
+            QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("at %1,%2: %3 on %4 is %5:1")
+                                                  .arg(point.x())
+                                                  .arg(point.y())
+                                                  .arg(framed.name(), behind.name())
+                                                  .arg(ratio)));
+        }
     }
 
     // The settings' links are in the Tab order and open with Enter, as with a click. Catches

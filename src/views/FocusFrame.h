@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+
+class QPalette;
+class QWidget;
+
+// The program's focus frame: a 2-pixel frame drawn over the edge of a control while it has the
+// focus, however it got it (the style draws its own faint one only after a Tab), in a colour that
+// stands at least 3:1 against the window and the control's face.
+class FocusFrame final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int width = 2;
+
+    // Draws the frame on the widget from now on; the frame belongs to the widget.
+    static void install(QWidget *widget);
+    // The palette's highlight when it stands out enough, else its text colour.
+    static QColor color(const QPalette &palette);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit FocusFrame(QWidget *widget);
+};
