@@ -2,6 +2,7 @@
 // selector in the Tab order, the keys that switch panes, Escape and Ctrl+W, the shortcut recorder
 // and the names of the choice boxes.
 #include "FakeShortcutBackend.h"
+#include "FocusFrameProbe.h"
 #include "RecordingUrlOpener.h"
 #include "TestEnvironment.h"
 #include "market/Exchange.h"
@@ -16,7 +17,6 @@
 #include "settings_panes/PreferencePanes.h"
 #include "settings_panes/PreferencesStyle.h"
 #include "settings_panes/SettingsWindowController.h"
-#include "views/CoinRow.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -105,18 +105,8 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(QString, control);
         open(false);
-        QPalette palette = QApplication::style()->standardPalette();
-        if (dark) {
-            const QColor text(0xe8, 0xe8, 0xe8);
-            palette.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-            palette.setColor(QPalette::WindowText, text);
-            palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-            palette.setColor(QPalette::ButtonText, text);
-            palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-            palette.setColor(QPalette::Text, text);
-            palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-        }
-        m_window->setPalette(palette);
+        m_window->setPalette(dark ? FocusFrameProbe::darkPalette()
+                                  : QApplication::style()->standardPalette());
         auto *general = qobject_cast<GeneralView *>(m_window->paneView(QStringLiteral("general")));
         QVERIFY(general);
         QWidget *widget = nullptr;
@@ -127,28 +117,9 @@ private Q_SLOTS:
         else
             widget = general->ratesLink();
         QVERIFY(widget && widget->isVisible());
-        general->updatePicker()->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY(general->updatePicker()->hasFocus());
-        const QRect place(widget->mapTo(m_window.get(), QPoint(0, 0)), widget->size());
-        const QImage before = m_window->grab(place).toImage();
-        widget->setFocus(Qt::OtherFocusReason);
-        QTRY_VERIFY(widget->hasFocus());
-        const QImage after = m_window->grab(place).toImage();
-        QCOMPARE(after.size(), before.size());
-        const int w = after.width();
-        const int h = after.height();
-        // The middle of each edge, a pixel in: where a frame round the control stands.
-        for (const QPoint &point :
-             {QPoint(1, h / 2), QPoint(w - 2, h / 2), QPoint(w / 2, 1), QPoint(w / 2, h - 2)}) {
-            const QColor framed = after.pixelColor(point);
-            const QColor behind = before.pixelColor(point);
-            const double ratio = CoinRow::contrastRatio(framed, behind);
-            QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("at %1,%2: %3 on %4 is %5:1")
-                                                  .arg(point.x())
-                                                  .arg(point.y())
-                                                  .arg(framed.name(), behind.name())
-                                                  .arg(ratio)));
-        }
+        const QString failure =
+            FocusFrameProbe::failure(m_window.get(), widget, general->updatePicker());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // The settings' links are in the Tab order and open with Enter, as with a click. Catches

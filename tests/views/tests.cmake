@@ -18,3 +18,5 @@ add_app_test(tst_localenumbers SOURCES views/tst_localenumbers.cpp LABEL unit)
 add_locale_test_environment(tst_localenumbers)
 add_app_test(tst_sparklinecache SOURCES views/tst_sparklinecache.cpp LABEL unit)
 add_app_test(tst_detailwindowkeys SOURCES views/tst_detailwindowkeys.cpp LABEL unit)
+# The popup header's buttons show the focus.
+add_app_test(tst_headerfocus SOURCES views/tst_headerfocus.cpp LABEL unit)
