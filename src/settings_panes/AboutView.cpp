@@ -58,6 +58,9 @@ AboutView::AboutView(PaneSources sources, QWidget *parent)
         QStringLiteral("QPushButton { color: %1; }").arg(LinkLabel::linkColor().name()));
     connect(m_address, &QPushButton::clicked, this, [this] { openLink(m_sources.productAddress); });
     m_copy = plainButton(QStringLiteral("📋"), m_left);
+    // Read by what it does, not as its glyph.
+    m_copy->setAccessibleName(tr("Copy link"));
+    m_copy->setToolTip(tr("Copy link"));
     connect(m_copy, &QPushButton::clicked, this, [this] {
         if (m_sources.copyShareLink)
             m_sources.copyShareLink();
@@ -112,7 +115,6 @@ void AboutView::openLink(const QString &text) const {
 }
 
 SettingsPane makeAboutPane(const PaneSources &sources) {
-    return {PaneIdentifier::about(), AboutView::tr("About"),
-            NamedImages::image(QStringLiteral("info.circle.fill")).value_or(QIcon()),
+    return {PaneIdentifier::about(), AboutView::tr("About"), QStringLiteral("info.circle.fill"),
             [&sources] { return std::make_unique<AboutView>(sources); }};
 }

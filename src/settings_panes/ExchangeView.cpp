@@ -1,6 +1,6 @@
 #include "settings_panes/ExchangeView.h"
 
-#include "platform/desktop/NamedImages.h"
+#include "platform/desktop/ShortcutRecorder.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
 #include "settings_panes/LinkLabel.h"
@@ -18,9 +18,10 @@ ExchangeView::ExchangeView(PaneSources sources, QWidget *parent)
     if (m_sources.tickerSettings)
         m_preferedExchange = m_sources.tickerSettings->preferredExchange();
 
-    // No frame of its own: the pane is as wide as its form.
+    // No frame of its own, but the side margins of the other panes: the form's titles do not
+    // touch the window's edges.
     auto *frame = new QHBoxLayout(this);
-    frame->setContentsMargins(0, 20, 0, 20);
+    frame->setContentsMargins(sideMargin, 20, sideMargin, 20);
     frame->addWidget(m_container, 0, Qt::AlignHCenter | Qt::AlignTop);
 
     auto *preferred = new QWidget(this);
@@ -46,9 +47,12 @@ ExchangeView::ExchangeView(PaneSources sources, QWidget *parent)
     auto *shortcutsLayout = new QVBoxLayout(shortcuts);
     shortcutsLayout->setContentsMargins(0, 0, 0, 0);
     shortcutsLayout->setSpacing(6);
-    if (m_sources.makeShortcutRecorder)
-        shortcutsLayout->addWidget(
-            m_sources.makeShortcutRecorder(ShortcutName::jumpTrade, shortcuts));
+    if (m_sources.makeShortcutRecorder) {
+        QWidget *recorder = m_sources.makeShortcutRecorder(ShortcutName::jumpTrade, shortcuts);
+        if (auto *shortcut = qobject_cast<ShortcutRecorder *>(recorder))
+            shortcut->setPurpose(tr("open your preferred exchange's website"));
+        shortcutsLayout->addWidget(recorder);
+    }
     shortcutsLayout->addWidget(SettingsContainer::description(
         tr("then Open your preferred exchange website in browser"), shortcuts));
     m_container->addSection(tr("Shortcuts:"), shortcuts);
@@ -99,6 +103,6 @@ void ExchangeView::redraw() {
 
 SettingsPane makeExchangePane(const PaneSources &sources) {
     return {PaneIdentifier::exchange(), ExchangeView::tr("Exchange"),
-            NamedImages::image(QStringLiteral("house.circle")).value_or(QIcon()),
+            QStringLiteral("house.circle"),
             [&sources] { return std::make_unique<ExchangeView>(sources); }};
 }

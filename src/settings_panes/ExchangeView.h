@@ -21,6 +21,8 @@ class ExchangeView final : public QWidget {
 
 public:
     static constexpr double contentWidth = 450;
+    // As the General pane's form stands in its 500-point frame.
+    static constexpr int sideMargin = 25;
 
     explicit ExchangeView(PaneSources sources, QWidget *parent = nullptr);
 

@@ -1,12 +1,13 @@
 #include "settings_panes/GeneralView.h"
 
 #include "platform/UrlOpener.h"
-#include "platform/desktop/NamedImages.h"
+#include "platform/desktop/ShortcutRecorder.h"
 #include "settings/SettingsKeys.h"
 #include "settings_panes/LinkLabel.h"
 #include "settings_panes/PaneIdentifier.h"
 #include "settings_panes/SettingsBinding.h"
 #include "settings_panes/SettingsContainer.h"
+#include "views/FocusFrame.h"
 #include "views/RefreshCoalescer.h"
 
 #include <QCheckBox>
@@ -89,9 +90,12 @@ GeneralView::GeneralView(PaneSources sources, QWidget *parent)
     m_container->addSection(QStringLiteral("Update Every:"), update);
 
     QWidget *shortcuts = section();
-    if (m_sources.makeShortcutRecorder)
-        shortcuts->layout()->addWidget(
-            m_sources.makeShortcutRecorder(ShortcutName::togglePopover, shortcuts));
+    if (m_sources.makeShortcutRecorder) {
+        QWidget *recorder = m_sources.makeShortcutRecorder(ShortcutName::togglePopover, shortcuts);
+        if (auto *shortcut = qobject_cast<ShortcutRecorder *>(recorder))
+            shortcut->setPurpose(tr("open or close the popup"));
+        shortcuts->layout()->addWidget(recorder);
+    }
     shortcuts->layout()->addWidget(
         SettingsContainer::description(tr("Shortcut for open dropdown window"), shortcuts));
     shortcuts->layout()->addWidget(SettingsContainer::divider(shortcuts));
@@ -117,6 +121,7 @@ QWidget *GeneralView::section() {
 QCheckBox *GeneralView::toggle(QWidget *section, const QString &label,
                                const SettingsKey<bool> &key) {
     auto *box = new QCheckBox(label, section);
+    FocusFrame::install(box);
     SettingsBinding::bind(key, box);
     section->layout()->addWidget(box);
     return box;
@@ -182,6 +187,6 @@ QString GeneralView::currencyText(const QMap<QString, float> &rates, const QStri
 
 SettingsPane makeGeneralPane(const PaneSources &sources) {
     return {PaneIdentifier::general(), GeneralView::tr("General"),
-            NamedImages::image(QStringLiteral("gearshape.circle")).value_or(QIcon()),
+            QStringLiteral("gearshape.circle"),
             [&sources] { return std::make_unique<GeneralView>(sources); }};
 }

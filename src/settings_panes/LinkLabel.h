@@ -3,7 +3,8 @@
 #include <QColor>
 #include <QLabel>
 
-// A text shown as a blue link that reports a click with the left button.
+// A text shown as a blue link that reports a click with the left button, or Enter or Space while
+// it has the focus (it is in the Tab order).
 class LinkLabel final : public QLabel {
     Q_OBJECT
 
@@ -17,6 +18,7 @@ Q_SIGNALS:
     void clicked();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 

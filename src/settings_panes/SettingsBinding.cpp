@@ -7,8 +7,12 @@ namespace SettingsBinding {
 void bind(const SettingsKey<bool> &key, QCheckBox *box) {
     const SettingsKey<bool> *k = &key;
     box->setChecked(key.value());
-    // Clicks only: a change shown because the key changed writes nothing back.
-    QObject::connect(box, &QCheckBox::clicked, box, [k](bool checked) { k->setValue(checked); });
+    // Every way of changing the box writes the key (a click, the keyboard, a screen reader's
+    // action); a change shown because the key changed finds the key equal and writes nothing.
+    QObject::connect(box, &QCheckBox::toggled, box, [k](bool checked) {
+        if (k->value() != checked)
+            k->setValue(checked);
+    });
     QObject::connect(key.store(), &DefaultsStore::changed, box, [k, box](const QString &name) {
         if (name == k->name())
             box->setChecked(k->value());

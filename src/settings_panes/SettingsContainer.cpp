@@ -1,5 +1,6 @@
 #include "settings_panes/SettingsContainer.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
@@ -59,6 +60,14 @@ void SettingsContainer::addSection(const QString &title, QWidget *content, bool 
         buddy->hide();
         // First of its siblings: the content's own labels keep their order after it.
         buddy->lower();
+        // A reader takes a closed box's value from the selected item of its list: keep the
+        // shown item selected there, not only while the list is open.
+        const auto selectShown = [choice] {
+            choice->view()->setCurrentIndex(choice->model()->index(
+                choice->currentIndex(), choice->modelColumn(), choice->rootModelIndex()));
+        };
+        connect(choice, &QComboBox::currentIndexChanged, choice, selectShown);
+        selectShown();
     }
     m_grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignTop);
     m_grid->addWidget(content, row, 1, Qt::AlignTop);

@@ -1,10 +1,14 @@
 #include "settings_panes/SettingsWindowController.h"
 
+#include "platform/desktop/AccessibleRoles.h"
 #include "platform/desktop/CloseKeys.h"
+#include "views/FocusFrame.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
@@ -63,13 +67,17 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
 
     int width = 0;
     for (SettingsPane &pane : panes) {
-        Entry entry{pane.identifier(), pane.title(), pane.takeView().release(), nullptr};
+        Entry entry{pane.identifier(), pane.title(), pane.takeView().release(), nullptr, nullptr};
         // The stack owns the view from here on.
         m_stack->addWidget(entry.view);
+        // A pane's content may change its height while it is shown (a link appears, the rates
+        // arrive): the window follows it.
+        entry.view->installEventFilter(this);
         width = std::max(width, paneWidth(entry.view));
         const QString identifier = entry.identifier;
         if (m_toolBar) {
-            QAction *action = m_toolBar->addAction(pane.icon(), pane.title());
+            QAction *action = m_toolBar->addAction(pane.title());
+            entry.action = action;
             action->setCheckable(true);
             m_actions->addAction(action);
             connect(action, &QAction::triggered, this, [this, identifier] { select(identifier); });
@@ -86,8 +94,18 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
                     [this, identifier] { select(identifier); });
             entry.button = segment;
         }
+        // Read as the tabs they work as, not as check boxes.
+        if (entry.button) {
+            AccessibleRoles::set(entry.button, QAccessible::PageTab);
+            FocusFrame::install(entry.button);
+        }
         m_entries.push_back(entry);
     }
+    AccessibleRoles::set(this, QAccessible::Window);
+    AccessibleRoles::set(m_toolBar ? static_cast<QWidget *>(m_toolBar) : m_segmented,
+                         QAccessible::PageTabList);
+    m_panes = std::move(panes);
+    makeIcons();
     if (m_segmented)
         static_cast<QHBoxLayout *>(m_segmented->layout())->addStretch();
     if (hideToolbarForSinglePane && m_entries.size() <= 1) {
@@ -118,6 +136,23 @@ SettingsWindowController::SettingsWindowController(std::vector<SettingsPane> pan
 
 SettingsWindowController::~SettingsWindowController() = default;
 
+void SettingsWindowController::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        makeIcons();
+}
+
+void SettingsWindowController::makeIcons() {
+    if (!m_toolBar)
+        return;
+    // In the text colour, as the popup's header draws its images: readable on a dark palette too.
+    const QColor color = palette().color(QPalette::WindowText);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].action)
+            m_entries[i].action->setIcon(m_panes[i].icon(color, m_toolBar->iconSize()));
+    }
+}
+
 void SettingsWindowController::showWindow(const std::optional<QString> &pane) {
     if (pane)
         select(*pane);
@@ -138,8 +173,22 @@ void SettingsWindowController::select(const QString &identifier) {
     setWindowTitle(entry.title);
     if (m_selected == identifier)
         return;
+    const int previous = indexOf(m_selected);
+    QWidget *focused = QApplication::focusWidget();
+    const bool moveFocus =
+        focused &&
+        (previous < 0 || m_entries.at(std::size_t(previous)).view->isAncestorOf(focused) ||
+         std::any_of(m_entries.cbegin(), m_entries.cend(),
+                     [focused](const Entry &each) { return each.button == focused; }));
     m_selected = identifier;
+    // The focus in the pane that goes, or on the selector, goes to the new pane's tab (before the
+    // pane goes, so that it does not pass through another control), and a reader says which pane
+    // is shown now.
+    if (entry.button && moveFocus && isAncestorOf(focused))
+        entry.button->setFocus(Qt::OtherFocusReason);
     m_stack->setCurrentIndex(index);
+    AccessibleRoles::announceSelected(
+        entry.button, previous < 0 ? nullptr : m_entries.at(std::size_t(previous)).button);
     entry.view->adjustSize();
     // The window takes the selected pane's width.
     m_holder->setFixedWidth(paneWidth(entry.view));
@@ -147,7 +196,20 @@ void SettingsWindowController::select(const QString &identifier) {
     Q_EMIT paneSelected(identifier);
 }
 
+bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::LayoutRequest && watched == m_stack->currentWidget())
+        refit();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsWindowController::refit() {
+    const QWidget *view = m_stack->currentWidget();
+    if (view && !m_selected.isEmpty() && view->sizeHint().height() != m_targetHeight)
+        resizeTo(view->sizeHint().height());
+}
+
 void SettingsWindowController::resizeTo(int height) {
+    m_targetHeight = height;
     m_animation->stop();
     if (!m_animated || !isVisible()) {
         m_holder->setFixedHeight(height);

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QAction;
 class QActionGroup;
 class QButtonGroup;
 class QStackedLayout;
@@ -51,20 +52,31 @@ public:
 Q_SIGNALS:
     void paneSelected(const QString &identifier);
 
+protected:
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct Entry {
         QString identifier;
         QString title;
         QWidget *view = nullptr;
         QAbstractButton *button = nullptr;
+        QAction *action = nullptr;
     };
 
     int indexOf(const QString &identifier) const;
+    // Fits the window to the shown pane's height when the pane's content asks for another.
+    void refit();
+    // The toolbar items' icons in the palette's text colour.
+    void makeIcons();
     void resizeTo(int height);
 
     PreferencesStyle m_style;
     bool m_animated;
     std::vector<Entry> m_entries;
+    // What the window lists of each pane (its icon); the views are the stack's.
+    std::vector<SettingsPane> m_panes;
     QToolBar *m_toolBar = nullptr;
     QWidget *m_segmented = nullptr;
     QButtonGroup *m_segments = nullptr;
@@ -73,4 +85,6 @@ private:
     QStackedLayout *m_stack;
     QVariantAnimation *m_animation;
     QString m_selected;
+    // The height the window is fitting the shown pane to.
+    int m_targetHeight = -1;
 };

@@ -3,7 +3,7 @@
 #include "market/DataCenter.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Log.h"
-#include "platform/desktop/AccessibleWindow.h"
+#include "platform/desktop/AccessibleRoles.h"
 #include "platform/desktop/CloseKeys.h"
 
 #include <QEvent>
@@ -130,7 +130,7 @@ void CoinDetailWindow::createWindow() {
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     CloseKeys::install(window);
-    AccessibleWindow::expose(window);
+    AccessibleRoles::set(window, QAccessible::Window);
     // The layout keeps the window at least as large as the content's minimum: never narrower
     // than the detail's 800 points, so nothing of it is ever scrolled or cut off sideways.
     auto *layout = new QVBoxLayout(window);

@@ -1,21 +1,32 @@
 #pragma once
 
 #include <QColor>
+#include <QObject>
 
 class QPainter;
 class QPalette;
 class QRect;
+class QWidget;
 
-// The frame drawn around a widget of the coin-detail window while it has the keyboard focus,
-// for widgets drawn without a frame of their own.
-namespace FocusFrame {
+// The program's focus frame: a 2-pixel frame along the inside of a control's edge while it has the
+// focus, however it got it (the style draws its own faint one only after a Tab), in a colour that
+// stands at least 3:1 against the window and the control's face.
+class FocusFrame final : public QObject {
+    Q_OBJECT
 
-constexpr int lineWidth = 2;
+public:
+    static constexpr int width = 2;
 
-// The palette's highlight where it stands out from the window at least 3 : 1, else the window's
-// text colour.
-QColor color(const QPalette &palette);
-// The frame along the inside of the rectangle.
-void paint(QPainter &painter, const QRect &rect, const QPalette &palette);
+    // Draws the frame on the widget from now on; the frame belongs to the widget.
+    static void install(QWidget *widget);
+    // For a widget that paints itself: the frame along the inside of the rectangle.
+    static void paint(QPainter &painter, const QRect &rect, const QPalette &palette);
+    // The palette's highlight when it stands out enough, else its text colour.
+    static QColor color(const QPalette &palette);
 
-} // namespace FocusFrame
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit FocusFrame(QWidget *widget);
+};

@@ -12,6 +12,7 @@
 #include "views/CoinRowDelegate.h"
 #include "views/FavoritesListView.h"
 #include "views/FavoritesModel.h"
+#include "views/FocusFrame.h"
 #include "views/NotificationView.h"
 #include "views/SearchBar.h"
 #include "views/SearchResultsModel.h"
@@ -71,6 +72,7 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_searchButton->setAutoRaise(true);
     m_searchButton->setIconSize({iconPixels, iconPixels});
     m_searchButton->setFocusPolicy(Qt::TabFocus);
+    FocusFrame::install(m_searchButton);
     connect(m_searchButton, &QToolButton::clicked, this, &PopoverView::toggleSearch);
     headerLayout->addWidget(m_searchButton, 0, Qt::AlignVCenter);
 
@@ -91,6 +93,7 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_moreButton->setPopupMode(QToolButton::InstantPopup);
     m_moreButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     m_moreButton->setMenu(m_moreMenu);
+    FocusFrame::install(m_moreButton);
     m_moreButton->setAccessibleName(tr("Menu"));
     headerLayout->addWidget(m_moreButton, 0, Qt::AlignVCenter | Qt::AlignRight);
 

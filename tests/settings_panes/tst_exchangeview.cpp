@@ -92,11 +92,17 @@ private Q_SLOTS:
         QCOMPARE(view.picker()->currentText(), QStringLiteral("I don't trade.."));
         QVERIFY(view.link()->isHidden());
         QVERIFY(!stored());
-        // The picker fits beside the section title, in a pane as wide as its 450-point form.
-        QVERIFY(view.picker()->mapTo(&view, QPoint(view.picker()->width(), 0)).x() <= view.width());
+        // The picker fits beside the section title, in the 450-point form with the side margins
+        // of the other panes (25 points, as the General pane's form in its 500-point frame): the
+        // widest title, "Exchange Preferred", keeps off the window's left edge.
+        QVERIFY(view.picker()->mapTo(&view, QPoint(view.picker()->width(), 0)).x() <=
+                view.width() - 25);
         QCOMPARE(view.container()->width(), 450);
-        QCOMPARE(view.width(), 450);
-        QCOMPARE(view.sizeHint().width(), 450);
+        QCOMPARE(view.width(), 500);
+        QCOMPARE(view.sizeHint().width(), 500);
+        QLabel *widest = view.container()->sectionTitle(0);
+        QCOMPARE(widest->mapTo(&view, QPoint(0, 0)).x(), 25);
+        QCOMPARE(view.container()->mapTo(&view, QPoint(view.container()->width(), 0)).x(), 475);
         QCOMPARE(view.container()->sectionTitle(0)->font().pixelSize(), 13);
         const QList<QLabel *> labels =
             view.container()->sectionContent(0)->findChildren<QLabel *>();

@@ -6,6 +6,7 @@
 #include "settings_panes/LinkLabel.h"
 #include "settings_panes/SettingsContainer.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
@@ -185,6 +186,44 @@ private Q_SLOTS:
         QCOMPARE(changed.at(0).at(0).toString(), key);
         DefaultsStore fresh(DefaultsStore::standard()->filePath());
         QCOMPARE(fresh.storedValues(), QVariantMap({{key, value}}));
+    }
+
+    // A toggle changed by anything but a click (code, a screen reader's toggle action) writes its
+    // key as a click does; catches a binding that listens to clicks only.
+    void everyWayOfTogglingWritesTheKey_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("setChecked") << QStringLiteral("setChecked");
+        QTest::newRow("accessibility toggle action") << QStringLiteral("toggle action");
+    }
+    void everyWayOfTogglingWritesTheKey() {
+        QFETCH(QString, way);
+        GeneralView view(sources());
+        QCheckBox *box = toggle(view, QStringLiteral("Show 7 days sparkline"));
+        QVERIFY(box && !box->isChecked());
+        QSignalSpy changed(DefaultsStore::standard(), &DefaultsStore::changed);
+        if (way == QLatin1String("setChecked")) {
+            box->setChecked(true);
+        } else {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(accessible && accessible->actionInterface());
+            QVERIFY(accessible->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::toggleAction()));
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        }
+        QTRY_VERIFY(box->isChecked());
+        QCOMPARE(changed.count(), 1);
+        DefaultsStore fresh(DefaultsStore::standard()->filePath());
+        QCOMPARE(fresh.storedValues(), QVariantMap({{QStringLiteral("show_sparkline"), true}}));
+    }
+
+    // A write from elsewhere is shown and not written back, and making the pane writes nothing.
+    void outsideWritesAreNotWrittenBack() {
+        SettingsKeys::showSparkline().setValue(true);
+        GeneralView view(sources());
+        QSignalSpy changed(DefaultsStore::standard(), &DefaultsStore::changed);
+        SettingsKeys::showSparkline().setValue(false);
+        QVERIFY(!toggle(view, QStringLiteral("Show 7 days sparkline"))->isChecked());
+        QCOMPARE(changed.count(), 1);
     }
 
     void outsideWritesRedraw() {

@@ -2,21 +2,30 @@
 // selector in the Tab order, the keys that switch panes, Escape and Ctrl+W, the shortcut recorder
 // and the names of the choice boxes.
 #include "FakeShortcutBackend.h"
+#include "FocusFrameProbe.h"
 #include "RecordingUrlOpener.h"
 #include "TestEnvironment.h"
+#include "market/Exchange.h"
 #include "platform/DefaultsStore.h"
+#include "platform/JsonMap.h"
 #include "platform/desktop/GlobalShortcuts.h"
 #include "platform/desktop/ShortcutRecorder.h"
+#include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
+#include "settings_panes/GeneralView.h"
+#include "settings_panes/LinkLabel.h"
 #include "settings_panes/PreferencePanes.h"
 #include "settings_panes/PreferencesStyle.h"
 #include "settings_panes/SettingsWindowController.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 Q_DECLARE_METATYPE(QKeyCombination)
@@ -43,6 +52,11 @@ class TestSettingsKeyboard : public QObject {
         sources.store = DefaultsStore::standard();
         sources.tickerSettings = &m_tickerSettings;
         sources.urlOpener = &m_opener;
+        sources.rates = [] {
+            ExchangeRateModel table;
+            table.rates = {{QStringLiteral("USD"), 1.0F}};
+            return std::optional<ExchangeRateModel>(table);
+        };
         GlobalShortcuts *shortcuts = m_shortcuts.get();
         sources.makeShortcutRecorder = [shortcuts](const QString &name, QWidget *parent) {
             return new ShortcutRecorder(shortcuts, name, parent);
@@ -70,6 +84,80 @@ private Q_SLOTS:
     void cleanup() {
         m_window.reset();
         m_shortcuts.reset();
+        DefaultsStore::suite(TickerSettings::storeIdentifier)->clear();
+        m_opener.opened.clear();
+    }
+
+    // A focused check box, pane button or link draws a frame that stands at least 3:1 against
+    // what is behind it (WCAG's ratio), under a light and a dark palette, from the first focus and
+    // not only after a Tab. Catches the style's faint frame (1.1 to 1.7:1), drawn after a Tab only.
+    void focusFramesStandOut_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("control");
+        for (const bool dark : {false, true}) {
+            for (const char *control : {"check box", "pane button", "link"})
+                QTest::addRow("%s, %s", dark ? "dark" : "light", control)
+                    << dark << QString::fromLatin1(control);
+        }
+    }
+
+    void focusFramesStandOut() {
+        QFETCH(bool, dark);
+        QFETCH(QString, control);
+        open(false);
+        m_window->setPalette(dark ? FocusFrameProbe::darkPalette()
+                                  : QApplication::style()->standardPalette());
+        auto *general = qobject_cast<GeneralView *>(m_window->paneView(QStringLiteral("general")));
+        QVERIFY(general);
+        QWidget *widget = nullptr;
+        if (control == QLatin1String("check box"))
+            widget = general->findChild<QCheckBox *>();
+        else if (control == QLatin1String("pane button"))
+            widget = m_window->paneButton(QStringLiteral("exchange"));
+        else
+            widget = general->ratesLink();
+        QVERIFY(widget && widget->isVisible());
+        const QString failure =
+            FocusFrameProbe::failure(m_window.get(), widget, general->updatePicker());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // The settings' links are in the Tab order and open with Enter, as with a click. Catches
+    // links reached by the mouse alone.
+    void linksOpenFromTheKeyboard_data() {
+        QTest::addColumn<QString>("pane");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QUrl>("opened");
+        QTest::newRow("rates attribution")
+            << QStringLiteral("general") << QStringLiteral("Rates by Exchange Rate API")
+            << QUrl(QStringLiteral("https://www.exchangerate-api.com"));
+        QTest::newRow("preferred exchange")
+            << QStringLiteral("exchange") << QStringLiteral("https://alpha.example")
+            << QUrl(QStringLiteral("https://alpha.example"));
+    }
+
+    void linksOpenFromTheKeyboard() {
+        QFETCH(QString, pane);
+        QFETCH(QString, link);
+        QFETCH(QUrl, opened);
+        m_tickerSettings.setPreferredExchange(Exchange::fromJson(*JsonMap::parseObject(
+            "{\"id\":\"alpha\",\"name\":\"Alpha\",\"url\":\"https://alpha.example\"}")));
+        open(false);
+        m_window->select(pane);
+        LinkLabel *reached = nullptr;
+        for (int tab = 0; tab < 60 && !reached; ++tab) {
+            QWidget *target =
+                QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+            QTest::keyClick(target, Qt::Key_Tab);
+            auto *focused = qobject_cast<LinkLabel *>(QApplication::focusWidget());
+            if (focused && focused->text() == link)
+                reached = focused;
+        }
+        QVERIFY(reached);
+        QVERIFY(m_opener.opened.isEmpty());
+        QTest::keyClick(reached, Qt::Key_Return);
+        QCOMPARE(m_opener.opened, QList<QUrl>{opened});
+        QVERIFY(m_window->isVisible());
     }
 
     // Tab reaches the pane selector: every toolbar item, or the segmented row (a group whose arrow
@@ -167,6 +255,32 @@ private Q_SLOTS:
         QVERIFY(!m_window->isVisible());
         m_window->showWindow();
         QCOMPARE(m_window->selectedPane(), QStringLiteral("exchange"));
+    }
+
+    // Escape in an open drop-down list closes the list and keeps the window and the choice; the
+    // next Escape, with no list open, closes the window. Catches the window's Escape taking the
+    // key from the open list.
+    void escapeClosesAnOpenListFirst() {
+        open(false);
+        SettingsKeys::updateFrequency().setValue(30);
+        auto *general = qobject_cast<GeneralView *>(m_window->paneView(QStringLiteral("general")));
+        QVERIFY(general);
+        QComboBox *box = general->updatePicker();
+        box->setFocus(Qt::TabFocusReason);
+        box->showPopup();
+        QWidget *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(!list->isVisible());
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(box->currentText(), QStringLiteral("30"));
+        QCOMPARE(SettingsKeys::updateFrequency().value(), qint64(30));
+
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get(),
+                        Qt::Key_Escape);
+        QVERIFY(!m_window->isVisible());
     }
 
     // While the recorder records, Escape is its own (it cancels) and the program's shortcuts do not

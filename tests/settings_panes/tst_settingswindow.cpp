@@ -1,12 +1,19 @@
 #include "RecordingUrlOpener.h"
 #include "TestEnvironment.h"
+#include "market/Exchange.h"
 #include "platform/DefaultsStore.h"
+#include "platform/JsonMap.h"
 #include "settings/TickerSettings.h"
+#include "settings_panes/ExchangeView.h"
+#include "settings_panes/GeneralView.h"
+#include "settings_panes/LinkLabel.h"
 #include "settings_panes/PaneIdentifier.h"
 #include "settings_panes/PreferencePanes.h"
 #include "settings_panes/SettingsWindowController.h"
+#include "views/CoinRow.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 #include <QToolBar>
@@ -112,8 +119,54 @@ private Q_SLOTS:
         QTRY_COMPARE(about->height(), about->sizeHint().height());
     }
 
-    // The window takes the selected pane's width, in either style: General 500, Exchange 450,
-    // About 540. Catches a window as wide as its widest pane for every pane.
+    // A pane whose content grows while it is shown gets its height: choosing an exchange adds
+    // the link under the picker, rates arriving add the General pane's currency row. Catches a
+    // height fixed only when a pane is selected, which squashes the picker and clips its text.
+    void theWindowFollowsAPaneThatGrows_data() {
+        QTest::addColumn<QString>("pane");
+        QTest::newRow("choosing an exchange") << PaneIdentifier::exchange();
+        QTest::newRow("rates arriving") << PaneIdentifier::general();
+    }
+    void theWindowFollowsAPaneThatGrows() {
+        QFETCH(QString, pane);
+        PaneSources withLists = sources();
+        const QList<Exchange> exchanges{Exchange::fromJson(*JsonMap::parseObject(
+            "{\"id\":\"a\",\"name\":\"Alpha\",\"url\":\"https://alpha.example\"}"))};
+        std::optional<ExchangeRateModel> rates;
+        withLists.exchanges = [&exchanges] { return exchanges; };
+        withLists.rates = [&rates] { return rates; };
+        const auto window = PreferencePanes::makeWindowController(withLists);
+        window->showWindow(pane);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWidget *view = window->paneView(pane);
+        QTRY_COMPARE(view->height(), view->sizeHint().height());
+        const int before = view->height();
+
+        QComboBox *picker = nullptr;
+        if (auto *exchange = qobject_cast<ExchangeView *>(view)) {
+            picker = exchange->picker();
+            exchange->choose(1);
+            QVERIFY(exchange->link()->isVisible());
+        } else {
+            auto *general = qobject_cast<GeneralView *>(view);
+            QVERIFY(general);
+            picker = general->currencyPicker();
+            ExchangeRateModel table;
+            table.rates = {{QStringLiteral("USD"), 1.0F}};
+            rates = table;
+            general->redraw();
+            QVERIFY(general->currencyRow()->isVisible());
+        }
+        QTRY_COMPARE(view->height(), view->sizeHint().height());
+        QVERIFY(view->height() > before);
+        QCOMPARE(window->height(), window->sizeHint().height());
+        // The picker has its own height, its text unclipped.
+        QCOMPARE(picker->height(), picker->sizeHint().height());
+    }
+
+    // The window takes the selected pane's width, in either style: General 500, Exchange 500 (its
+    // 450-point form with side margins), About 540. Catches a window as wide as its widest pane for
+    // every pane.
     void windowTakesTheSelectedPanesWidth_data() {
         QTest::addColumn<qint64>("style");
         QTest::newRow("toolbar items") << qint64(0);
@@ -125,13 +178,55 @@ private Q_SLOTS:
         const auto window = PreferencePanes::makeWindowController(sources());
         window->showWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        const std::pair<QString, int> panes[] = {{PaneIdentifier::exchange(), 450},
+        const std::pair<QString, int> panes[] = {{PaneIdentifier::exchange(), 500},
                                                  {PaneIdentifier::about(), 540},
                                                  {PaneIdentifier::general(), 500}};
         for (const auto &[pane, width] : panes) {
             window->select(pane);
             QTRY_COMPARE(window->width(), width);
             QCOMPARE(window->paneView(pane)->width(), width);
+        }
+    }
+
+    // The toolbar items' icons are drawn in the palette's text colour, at least 3:1 against the
+    // window under a light and a dark palette, and follow a palette change. Catches icons in a
+    // fixed grey (below 3:1 on a dark window).
+    void toolbarIconsFollowThePalette_data() {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(0xef, 0xef, 0xef) << QColor(0x1a, 0x1a, 0x1a);
+        QTest::newRow("dark") << QColor(0x2b, 0x2b, 0x2b) << QColor(0xe8, 0xe8, 0xe8);
+        QTest::newRow("black") << QColor(0x00, 0x00, 0x00) << QColor(0xff, 0xff, 0xff);
+    }
+    void toolbarIconsFollowThePalette() {
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        const auto controller = PreferencePanes::makeWindowController(sources());
+        QPalette palette = controller->palette();
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, text);
+        controller->setPalette(palette);
+        controller->showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.get()));
+        for (const QString &pane : controller->paneIdentifiers()) {
+            const QIcon icon = controller->paneButton(pane)->icon();
+            const QImage drawn =
+                icon.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            // The most opaque pixel is the icon's own colour, unblended.
+            QColor strongest(Qt::transparent);
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    if (pixel.alpha() > strongest.alpha())
+                        strongest = pixel;
+                }
+            }
+            QCOMPARE(strongest.alpha(), 255);
+            const double ratio = CoinRow::contrastRatio(strongest, window);
+            QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
+                                                  .arg(pane, strongest.name(), window.name())
+                                                  .arg(ratio)));
+            QCOMPARE(strongest.rgb(), text.rgb());
         }
     }
 

@@ -20,3 +20,5 @@ add_app_test(tst_sparklinecache SOURCES views/tst_sparklinecache.cpp LABEL unit)
 add_app_test(tst_detailwindowkeys SOURCES views/tst_detailwindowkeys.cpp LABEL unit)
 # Reordering the favourites with a real drag of the mouse, on an X display of its own.
 add_app_test(tst_favoritesdrag SOURCES views/tst_favoritesdrag.cpp LABEL x11)
+# The popup header's buttons show the focus.
+add_app_test(tst_headerfocus SOURCES views/tst_headerfocus.cpp LABEL unit)

@@ -192,9 +192,16 @@ void ShortcutRecorder::hideEvent(QHideEvent *event) {
     QWidget::hideEvent(event);
 }
 
+void ShortcutRecorder::setPurpose(const QString &purpose) {
+    m_purpose = purpose;
+    redraw();
+}
+
 void ShortcutRecorder::showMessage(const QString &text) {
     m_message->setText(text);
     m_message->setVisible(!text.isEmpty());
+    // Read with the record button, which keeps the focus: a refusal is heard as it happens.
+    m_button->setAccessibleDescription(text);
 }
 
 void ShortcutRecorder::redraw() {
@@ -206,4 +213,11 @@ void ShortcutRecorder::redraw() {
     else
         m_button->setText(shown);
     m_clear->setEnabled(!shown.isEmpty() && !m_recording);
+    // Named by what they do and for which shortcut; the record button's name changes with what
+    // it shows, so a reader says the recording and the new combination as they come.
+    m_button->setAccessibleName(m_purpose.isEmpty()
+                                    ? QString()
+                                    : tr("Shortcut to %1: %2").arg(m_purpose, m_button->text()));
+    m_clear->setAccessibleName(m_purpose.isEmpty() ? tr("Clear the shortcut")
+                                                   : tr("Clear the shortcut to %1").arg(m_purpose));
 }

@@ -25,6 +25,10 @@ public:
     ~ShortcutRecorder() override;
 
     const QString &name() const { return m_name; }
+    // What the shortcut does, as a screen reader says it with the buttons ("open or close the
+    // popup"): the record button reads "Shortcut to <purpose>: <what it shows>", the clear button
+    // "Clear the shortcut to <purpose>".
+    void setPurpose(const QString &purpose);
     bool isRecording() const { return m_recording; }
     // The combination as the button shows it, empty when none is recorded.
     QString shownCombination() const;
@@ -59,5 +63,6 @@ private:
     QPushButton *m_button;
     QToolButton *m_clear;
     QLabel *m_message;
+    QString m_purpose;
     bool m_recording = false;
 };

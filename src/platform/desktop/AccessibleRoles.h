@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QAccessible>
+
+class QWidget;
+
+// Widgets a screen reader reads under another role than their class gives: a top-level widget
+// as a window (with its title), a row of buttons as a page-tab list and each checkable button of
+// it as a page tab (its checked state read as selected, its press selecting it).
+namespace AccessibleRoles {
+
+// Reads the widget with the role from now on; only QAccessible::Window, PageTabList and PageTab
+// (on a checkable button) are meant.
+void set(QWidget *widget, QAccessible::Role role);
+
+// Tells a reader that the page tab (a button marked PageTab) is now selected, and that the one
+// before is not.
+void announceSelected(QWidget *tab, QWidget *previous);
+
+} // namespace AccessibleRoles
