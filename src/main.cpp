@@ -8,7 +8,40 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool isSet(const char *variable) {
+    const char *value = std::getenv(variable);
+    return value && *value;
+}
+
+// Whether Qt has a display to connect to, or was told which platform to use (a virtual one, say).
+// Without either it would end with an abort, after a line that does not say what is missing.
+bool hasDisplay(int argc, char *argv[]) {
+    if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        for (const char *option : {"-platform", "--platform", "-display", "--display"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char *argv[]) {
+    if (!hasDisplay(argc, argv)) {
+        std::fputs("quillmore: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): it runs "
+                   "in a graphical session, with a panel that shows status items or a tray\n",
+                   stderr);
+        return EXIT_FAILURE;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillmore"));
     QApplication::setApplicationVersion(QStringLiteral(QUILLMORE_VERSION));

@@ -155,7 +155,8 @@ void DataCenter::checkServiceAfter(const HttpResponse &failure) {
     const Clock::TimePoint now = m_clock->now();
     if (m_lastCheckRequest && now - *m_lastCheckRequest < serviceCheckInterval)
         return;
-    m_lastCheckRequest = now;
+    // emplace, not assignment: GCC 12 optimising warns of a dangling pointer on the latter.
+    m_lastCheckRequest.emplace(now);
     m_connectivity->checkConnectivity();
 }
 

@@ -57,11 +57,16 @@ ConnectivityMonitor::ConnectivityMonitor(QNetworkAccessManager *network, QUrl pr
 }
 
 ConnectivityMonitor::~ConnectivityMonitor() {
-    // Aborting finishes the reply at once: it must not report to a monitor that is going away.
-    if (m_pending) {
-        m_pending->disconnect(this);
-        m_pending->abort();
-    }
+    if (m_pending)
+        dropProbe(m_pending);
+}
+
+void ConnectivityMonitor::dropProbe(QNetworkReply *reply) {
+    // Deleted, not aborted: a probe whose failure is already on its way from Qt's network thread
+    // would be failed twice, which Qt reports as an internal problem. Deleting it cancels the
+    // transfer and discards what it has not delivered yet.
+    reply->disconnect(this);
+    reply->deleteLater();
 }
 
 void ConnectivityMonitor::setFallbackInterval(std::chrono::milliseconds interval) {
@@ -96,12 +101,9 @@ void ConnectivityMonitor::checkConnectivity() {
     if (!m_network)
         return;
     const quint64 sequence = ++m_sequence;
-    if (m_pending) {
-        // A newer check supersedes the one under way.
-        QNetworkReply *old = m_pending;
-        m_pending = nullptr;
-        old->abort();
-    }
+    // A newer check supersedes the one under way.
+    if (m_pending)
+        dropProbe(std::exchange(m_pending, nullptr));
     QNetworkRequest request(m_probeUrl);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);

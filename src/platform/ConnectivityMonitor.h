@@ -62,6 +62,7 @@ private:
     };
 
     void onProbeFinished(QNetworkReply *reply, quint64 sequence);
+    void dropProbe(QNetworkReply *reply);
     void report(const Outcome &outcome);
     void scheduleRetry(bool connected);
     static int currentMedium();

@@ -177,12 +177,11 @@ QStringList GeneralView::sortedCodes(const QMap<QString, float> &rates) {
 QString GeneralView::currencyText(const QMap<QString, float> &rates, const QString &code,
                                   const QUrl &ratesAddress) {
     if (rates.isEmpty())
-        return QStringLiteral("Unable to connect ") + ratesAddress.toString() +
-               QStringLiteral(" to get currency rate data.😷");
+        return tr("Unable to connect %1 to get currency rate data.😷").arg(ratesAddress.toString());
     const auto it = rates.constFind(code);
     if (it == rates.cend())
         return {};
-    return QStringLiteral("1 USD = ") + rateText(it.value()) + QLatin1Char(' ') + code;
+    return tr("1 USD = %1 %2").arg(rateText(it.value()), code);
 }
 
 SettingsPane makeGeneralPane(const PaneSources &sources) {

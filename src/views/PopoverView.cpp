@@ -193,8 +193,7 @@ QString PopoverView::offlineMessage() {
 }
 
 QString PopoverView::searchPlaceholder(qsizetype catalogueSize) {
-    const QString text = QStringLiteral("Search a ticker from %1 tokens!").arg(catalogueSize);
-    return QCoreApplication::translate("PopoverView", text.toUtf8().constData());
+    return tr("Search a ticker from %1 tokens!").arg(catalogueSize);
 }
 
 void PopoverView::updateHeader() {

@@ -78,7 +78,8 @@ private Q_SLOTS:
         QVERIFY(depends);
         for (const char *package :
              {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6", "libqt6websockets6",
-              "libqt6svg6", "libqt6dbus6", "qt6-qpa-plugins", "libxcb1", "libxcb-keysyms1"})
+              "libqt6svg6", "libqt6dbus6", "qt6-qpa-plugins", "qt6-image-formats-plugins",
+              "libxcb1", "libxcb-keysyms1"})
             QVERIFY2(depends->contains(package), depends->constData());
         const std::optional<QByteArray> name =
             run(QStringLiteral("dpkg-deb"),

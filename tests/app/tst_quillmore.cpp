@@ -125,6 +125,25 @@ private Q_SLOTS:
         QCOMPARE(fresh.value(shortcutKey).toString(), shortcut);
         QCOMPARE(fresh.value(AppReview::launchesKey).toLongLong(), 1);
     }
+
+    // Started outside a graphical session, the program says so in one line and ends with a
+    // failure, rather than aborting inside Qt.
+    void endsWithOneLineWithoutADisplay() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(variable));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(QUILLMORE_BINARY), {});
+        QVERIFY(program.waitForFinished(60000));
+        const QString output = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QCOMPARE(output.count(QLatin1Char('\n')), 1);
+        QVERIFY2(output.startsWith(QLatin1String("quillmore: no display")), qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("graphical session")), qPrintable(output));
+        QVERIFY(program.readAllStandardOutput().isEmpty());
+    }
 };
 
 QTEST_MAIN(TestQuillmore)

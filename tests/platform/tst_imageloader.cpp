@@ -125,6 +125,34 @@ private Q_SLOTS:
         QCOMPARE(loader.circleImage(url, {28, 28}).isNull(), !loaded);
     }
 
+    // Logos come in any of these formats; WebP needs Qt's separate image plugins package.
+    void rasterFormatsAreDrawn_data() {
+        QTest::addColumn<QByteArray>("format");
+        for (const char *format : {"PNG", "JPEG", "BMP", "ICO", "WEBP"})
+            QTest::newRow(format) << QByteArray(format);
+    }
+    void rasterFormatsAreDrawn() {
+        QFETCH(QByteArray, format);
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY2(picture.save(&buffer, format.constData()), "no image plugin for the format");
+        const QString path = QStringLiteral("/images/logo.") + QString::fromLatin1(format);
+        m_service.setReply(path, FakeHttpService::Reply{200, bytes, "image/" + format.toLower()});
+        ImageLoader loader(&m_network, m_cache->path());
+        QSignalSpy finished(&loader, &ImageLoader::finished);
+        const QUrl url = m_service.baseUrl().resolved(QUrl(path));
+        loader.circleImage(url, {28, 28});
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), true);
+        // Near red: JPEG and WebP may shift the colour a little.
+        const QColor centre = loader.circleImage(url, {28, 28}).toImage().pixelColor(14, 14);
+        QVERIFY2(centre.red() > 200 && centre.green() < 60 && centre.blue() < 60,
+                 qPrintable(centre.name()));
+    }
+
     // An SVG logo drew the local files its image elements named: only raster formats decode.
     void vectorLogoIsRefused() {
         m_service.setReply(

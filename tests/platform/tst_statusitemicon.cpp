@@ -10,6 +10,10 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <optional>
+
+// Declared before its first use: a declaration after it is ill-formed (optimised builds say so).
+Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 // The icon file that panels find under the item's theme name: written when missing or different,
 // left alone when it already holds the icon.
@@ -81,8 +85,6 @@ private Q_SLOTS:
         QVERIFY2(worst <= 16, qPrintable(QString::number(worst)));
     }
 };
-
-Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 QTEST_MAIN(TestStatusItemIcon)
 #include "tst_statusitemicon.moc"

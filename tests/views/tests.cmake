@@ -22,3 +22,5 @@ add_app_test(tst_detailwindowkeys SOURCES views/tst_detailwindowkeys.cpp LABEL u
 add_app_test(tst_favoritesdrag SOURCES views/tst_favoritesdrag.cpp LABEL x11)
 # The popup header's buttons show the focus.
 add_app_test(tst_headerfocus SOURCES views/tst_headerfocus.cpp LABEL unit)
+# Shown texts with a value in them are translated as templates.
+add_app_test(tst_texttemplates SOURCES views/tst_texttemplates.cpp LABEL unit)
