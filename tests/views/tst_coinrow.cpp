@@ -2,6 +2,7 @@
 #include "TestPriceSources.h"
 #include "feeds/ExchangeRate.h"
 #include "market/Coin.h"
+#include "platform/desktop/Sparkline.h"
 #include "settings/SettingsKeys.h"
 #include "views/CoinRow.h"
 #include "views/CoinRowDelegate.h"
@@ -416,6 +417,38 @@ private Q_SLOTS:
         QVERIFY(hasColor(cached, CoinRow::sparklineRect(cached.rect()), colour));
         const QRect leftOfGraph(0, 0, graph.left() - SparklineCache::edge, CoinRow::height());
         QVERIFY(!hasColor(cached, leftOfGraph, colour));
+    }
+    // The smooth curve swings past its highest and lowest points: all of it stays within the
+    // graph, so that no peak is cut flat at the graph's edge.
+    void sparklineCurveWithinItsGraph_data() {
+        QTest::addColumn<QList<double>>("points");
+        QTest::newRow("steep peak") << QList<double>{1, 5, 10, 9, 1};
+        QTest::newRow("steep trough") << QList<double>{9, 5, 0, 1, 9};
+        QTest::newRow("zigzag") << QList<double>{1, 4, 2, 8, 3, 10, 1, 6};
+    }
+    void sparklineCurveWithinItsGraph() {
+        QFETCH(QList<double>, points);
+        const QRectF graph(10, 4, 90, 32);
+        const QRectF reach = Sparkline::path(points, graph).boundingRect();
+        QVERIFY2(reach.top() >= graph.top() - 1e-6 && reach.bottom() <= graph.bottom() + 1e-6,
+                 qPrintable(QStringLiteral("%1..%2").arg(reach.top()).arg(reach.bottom())));
+        // It still fills the graph's height.
+        QVERIFY(qFuzzyCompare(reach.height(), graph.height()));
+    }
+
+    // In the row's drawn sparkline the peak is whole: every column of the graph has its piece of
+    // the line. Catches a curve that runs past the pixmap's edge, where it is cut away.
+    void sparklinePeakNotCut() {
+        const SparklineCache::Look look{
+            {1, 5, 10, 9, 1}, QColor(0, 255, 0), {}, {CoinRow::sparklineWidth, 32}, 1};
+        const QImage image = SparklineCache::render(look, CoinRow::sparklineLineWidth).toImage();
+        for (int x = SparklineCache::edge; x < SparklineCache::edge + CoinRow::sparklineWidth;
+             ++x) {
+            int strongest = 0;
+            for (int y = 0; y < image.height(); ++y)
+                strongest = std::max(strongest, qAlpha(image.pixel(x, y)));
+            QVERIFY2(strongest >= 128, qPrintable(QStringLiteral("column %1").arg(x)));
+        }
     }
 };
 
