@@ -176,7 +176,8 @@ void CoinRow::paint(QPainter *painter, const QRect &rect, const QPalette &palett
     const int centreY = content.center().y();
 
     // Identity: the outline stroked inside its 40 x 40 frame, the logo in a 28 x 28 circle.
-    const QRectF outline(content.left(), centreY - outlineSize / 2.0, outlineSize, outlineSize);
+    const QRectF outline(content.left(), content.top() + (content.height() - outlineSize) / 2.0,
+                         outlineSize, outlineSize);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(outlineColor(), outlineWidth));
     painter->setBrush(Qt::NoBrush);

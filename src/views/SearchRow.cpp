@@ -20,7 +20,6 @@ using namespace PopupMetrics;
 
 namespace {
 
-constexpr int dividerHeight = 1;
 constexpr int buttonMargin = 6;
 
 } // namespace

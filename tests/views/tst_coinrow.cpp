@@ -418,6 +418,50 @@ private Q_SLOTS:
         const QRect leftOfGraph(0, 0, graph.left() - SparklineCache::edge, CoinRow::height());
         QVERIFY(!hasColor(cached, leftOfGraph, colour));
     }
+    // The outline keeps the row's 2 pixels of padding from the divider above and from the next
+    // row's divider below. Catches an outline touching the divider above (0) with 3 below.
+    void outlinePaddedFromDividers() {
+        const TestPriceSources sources;
+        CoinRowDelegate delegate(&sources, nullptr, [] { return false; });
+        QStandardItemModel model;
+        auto *item = new QStandardItem;
+        item->setData(QVariant::fromValue(coin({{"current_price", 2.0}})),
+                      FavoritesModel::CoinRole);
+        item->setData(true, FavoritesModel::DividerRole);
+        model.appendRow(item);
+        QStyleOptionViewItem option;
+        option.font = QApplication::font();
+        const QSize size = delegate.sizeHint(option, model.index(0, 0));
+        QImage image(400, size.height(), QImage::Format_ARGB32);
+        const QPalette palette = lightPalette();
+        image.fill(palette.color(QPalette::Base));
+        option.rect = image.rect();
+        option.palette = palette;
+        option.state = QStyle::State_Enabled;
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0, 0));
+        painter.end();
+
+        // The divider: the row's first line, across the middle of the row.
+        const QColor mid = palette.color(QPalette::Mid);
+        QCOMPARE(image.pixelColor(200, 0).rgb(), mid.rgb());
+        // The outline's top and bottom edges, through the middle of the outline.
+        const int x = PopupMetrics::sideMargin + PopupMetrics::outlineSize / 2;
+        int top = -1;
+        int bottom = -1;
+        for (int y = 1; y < image.height(); ++y) {
+            if (image.pixelColor(x, y) != palette.color(QPalette::Base)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        }
+        QCOMPARE(bottom - top + 1, PopupMetrics::outlineSize);
+        QCOMPARE(top - 1, PopupMetrics::verticalPadding);
+        // Below it, up to the next row's divider.
+        QCOMPARE(image.height() - 1 - bottom, PopupMetrics::verticalPadding);
+    }
+
     // The smooth curve swings past its highest and lowest points: all of it stays within the
     // graph, so that no peak is cut flat at the graph's edge.
     void sparklineCurveWithinItsGraph_data() {
