@@ -11,11 +11,14 @@
 #include "views/TriangleUp.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QTest>
@@ -94,6 +97,133 @@ QPalette darkPalette() {
     palette.setColor(QPalette::Highlight, QColor(10, 95, 200));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     return palette;
+}
+
+// What a painter drew, as a recording device keeps it: each text with where it went and its
+// colour, and the bounds of each shape and picture.
+struct Drawn {
+    enum Kind { Text, Shape, Picture };
+    Kind kind = Text;
+    QString text;
+    QRectF rect;
+    QColor color;
+};
+
+class RecordingDevice final : public QPaintDevice {
+public:
+    explicit RecordingDevice(const QSize &size)
+        : m_size(size) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QList<Drawn> &drawn() const { return m_engine.drawn; }
+    QList<Drawn> texts() const {
+        QList<Drawn> found;
+        for (const Drawn &item : m_engine.drawn)
+            if (item.kind == Drawn::Text)
+                found.append(item);
+        return found;
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        // The screen's resolution, which the rows' font metrics are measured with.
+        const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / (dpi * 10);
+        case PdmHeightMM:
+            return m_size.height() * 254 / (dpi * 10);
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return dpi;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        Engine()
+            : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return QPaintEngine::User; }
+        void updateState(const QPaintEngineState &state) override {
+            if (state.state() & DirtyPen)
+                m_pen = state.pen();
+            if (state.state() & DirtyTransform)
+                m_transform = state.transform();
+        }
+        void drawTextItem(const QPointF &at, const QTextItem &item) override {
+            const QRectF rect(at.x(), at.y() - item.ascent(), item.width(),
+                              item.ascent() + item.descent());
+            drawn.append({Drawn::Text, item.text(), m_transform.mapRect(rect), m_pen.color()});
+        }
+        void drawPath(const QPainterPath &path) override {
+            drawn.append({Drawn::Shape, {}, m_transform.map(path).boundingRect(), {}});
+        }
+        void drawPolygon(const QPointF *points, int count, PolygonDrawMode) override {
+            drawn.append(
+                {Drawn::Shape,
+                 {},
+                 m_transform.map(QPolygonF(QList<QPointF>(points, points + count))).boundingRect(),
+                 {}});
+        }
+        void drawPixmap(const QRectF &rect, const QPixmap &, const QRectF &) override {
+            drawn.append({Drawn::Picture, {}, m_transform.mapRect(rect), {}});
+        }
+
+        QList<Drawn> drawn;
+
+    private:
+        QPen m_pen;
+        QTransform m_transform;
+    };
+
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+QList<Drawn> record(const CoinRow &row, int width = 400) {
+    RecordingDevice device({width, CoinRow::height()});
+    QPainter painter(&device);
+    row.paint(&painter, QRect(0, 0, width, CoinRow::height()), lightPalette(), QApplication::font(),
+              {});
+    painter.end();
+    return device.drawn();
+}
+
+QString describe(const QList<Drawn> &drawn) {
+    QStringList lines;
+    for (const Drawn &item : drawn) {
+        const QRectF &r = item.rect;
+        lines.append(QStringLiteral("%1 '%2' x %3..%4 y %5..%6")
+                         .arg(item.kind)
+                         .arg(item.text)
+                         .arg(r.left())
+                         .arg(r.right())
+                         .arg(r.top())
+                         .arg(r.bottom()));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Whether two drawn things share more than the antialiasing's fringe.
+bool overlap(const QRectF &a, const QRectF &b) {
+    return a.adjusted(0.5, 0.5, -0.5, -0.5).intersects(b.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 } // namespace
@@ -418,6 +548,116 @@ private Q_SLOTS:
         const QRect leftOfGraph(0, 0, graph.left() - SparklineCache::edge, CoinRow::height());
         QVERIFY(!hasColor(cached, leftOfGraph, colour));
     }
+
+    // A large price is drawn whole, in either form of the row: the symbol and name give way (cut
+    // at their end) and the price's font may step down, but no digit is dropped. Catches a price
+    // cut from the left ("…3,456,790,000.00"), a plausible and wrong figure.
+    void largePriceDrawnWhole_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<float>("factor");
+        QTest::addColumn<bool>("sparkline");
+        QTest::addColumn<int>("width");
+        for (const bool sparkline : {false, true}) {
+            const char *form = sparkline ? "with sparkline" : "one line";
+            QTest::addRow("12 digits, %s", form)
+                << 123456790000.0 << "USD" << 1.0f << sparkline << 400;
+            QTest::addRow("bitcoin in rupiah, %s", form)
+                << 64000.5 << "IDR" << 16000.0f << sparkline << 400;
+            // A scroll bar narrows the rows.
+            QTest::addRow("12 digits beside a scroll bar, %s", form)
+                << 123456790000.0 << "USD" << 1.0f << sparkline << 380;
+        }
+    }
+    void largePriceDrawnWhole() {
+        QFETCH(double, price);
+        QFETCH(QString, currency);
+        QFETCH(float, factor);
+        QFETCH(bool, sparkline);
+        QFETCH(int, width);
+        SettingsKeys::fiatCurrency().setValue(currency);
+        ExchangeRateModel answer;
+        answer.success = true;
+        answer.rates.insert(currency, factor);
+        ExchangeRate::model() = answer;
+        TestPriceSources sources;
+        sources.factor = factor;
+        QJsonObject fields = withSparkline();
+        fields.insert("current_price", price);
+        const CoinRow row(*coin(fields), sources, sparkline, false);
+        QCOMPARE(row.isTwoLine(), sparkline);
+        const QString priceText = *row.priceText();
+        QVERIFY2(priceText.size() >= 16, qPrintable(priceText));
+
+        const QList<Drawn> drawn = record(row, width);
+        const auto whole = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn &item) {
+            return item.kind == Drawn::Text && item.text == priceText;
+        });
+        QVERIFY2(whole != drawn.end(), qPrintable(describe(drawn)));
+        // Within the row's right margin, and clear of everything else drawn.
+        QVERIFY2(whole->rect.right() <= width - PopupMetrics::sideMargin + 1,
+                 qPrintable(describe(drawn)));
+        for (const Drawn &item : drawn) {
+            if (&item != &*whole)
+                QVERIFY2(!overlap(item.rect, whole->rect), qPrintable(describe(drawn)));
+        }
+        // The symbol and name that gave way are cut at their end.
+        for (const QString &text : {row.symbol(), row.name()}) {
+            const bool shown = std::any_of(drawn.begin(), drawn.end(), [&](const Drawn &item) {
+                return item.text == text ||
+                       (item.text.endsWith(QChar(0x2026)) && item.text.size() > 1 &&
+                        text.startsWith(item.text.chopped(1)));
+            });
+            QVERIFY2(shown, qPrintable(text + QLatin1Char('\n') + describe(drawn)));
+        }
+    }
+
+    // A figure too long for its place (a change of 3.4e38 %, a price of 3.4e38) stays within the
+    // row and draws over nothing else; its colour never reaches the symbol and name.
+    void longFiguresStayInTheirPlace_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("percentage");
+        QTest::addColumn<bool>("sparkline");
+        const double huge = double(std::numeric_limits<float>::max());
+        for (const bool sparkline : {false, true}) {
+            const char *form = sparkline ? "with sparkline" : "one line";
+            QTest::addRow("huge change, %s", form) << 2.0 << huge << sparkline;
+            QTest::addRow("huge price, %s", form) << huge << 5.5 << sparkline;
+            QTest::addRow("both huge, %s", form) << huge << -huge << sparkline;
+        }
+    }
+    void longFiguresStayInTheirPlace() {
+        QFETCH(double, price);
+        QFETCH(double, percentage);
+        QFETCH(bool, sparkline);
+        QJsonObject fields = withSparkline();
+        fields.insert("current_price", price);
+        fields.insert("price_change_percentage_24h", percentage);
+        const TestPriceSources sources;
+        const CoinRow row(*coin(fields), sources, sparkline, false);
+        QVERIFY(row.priceText() && row.change());
+
+        const QList<Drawn> drawn = record(row);
+        for (const Drawn &item : drawn) {
+            QVERIFY2(item.rect.left() >= 0 && item.rect.right() <= 400,
+                     qPrintable(describe(drawn)));
+        }
+        const QList<Drawn> texts = [&] {
+            QList<Drawn> found;
+            for (const Drawn &item : drawn)
+                if (item.kind == Drawn::Text)
+                    found.append(item);
+            return found;
+        }();
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            for (qsizetype j = i + 1; j < texts.size(); ++j)
+                QVERIFY2(!overlap(texts[i].rect, texts[j].rect), qPrintable(describe(drawn)));
+
+        const QImage image = render(row, lightPalette());
+        QVERIFY(!hasColor(image, QRect(0, 0, CoinRow::identityWidth, image.height()),
+                          row.change()->color));
+    }
+
     // The outline keeps the row's 2 pixels of padding from the divider above and from the next
     // row's divider below. Catches an outline touching the divider above (0) with 3 below.
     void outlinePaddedFromDividers() {
