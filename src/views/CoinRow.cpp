@@ -273,7 +273,7 @@ void CoinRow::paint(QPainter *painter, const QRect &rect, const QPalette &palett
     std::optional<Change> change = m_change;
     if (change && selected)
         change->color = changeColorOnHighlight(change->color, palette);
-    const QColor textColor = palette.color(QPalette::Text);
+    const QColor textColor = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     const QRect content = rect.adjusted(sideMargin, verticalPadding, -sideMargin, -verticalPadding);
     const Layout parts = layout(rect, font);
 

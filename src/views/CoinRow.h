@@ -110,9 +110,9 @@ public:
     // What the row shows, for screen readers: "BTC Bitcoin $64,000.50 up 5.50%".
     QString accessibleName() const;
 
-    // Paints the row; the sparkline
-    // comes from the pixmap when one is given (drawn by SparklineCache from sparklineLook()), else
-    // it is drawn here.
+    // Paints the row; a selected row draws its texts in the highlight's text colour. The
+    // sparkline comes from the pixmap when one is given (drawn by SparklineCache from
+    // sparklineLook()), else it is drawn here.
     void paint(QPainter *painter, const QRect &rect, const QPalette &palette, const QFont &font,
                const QPixmap &logo, bool selected = false, const QPixmap &sparkline = {}) const;
 

@@ -658,6 +658,58 @@ private Q_SLOTS:
                           row.change()->color));
     }
 
+    // The selected row draws symbol, name and price in the highlight's text colour, as the search
+    // rows do; an unselected one in the text colour. Catches black texts on a dark highlight.
+    void selectedRowTextsInHighlightedTextColour_data() {
+        QTest::addColumn<QJsonObject>("fields");
+        QTest::addColumn<bool>("sparkline");
+        QTest::newRow("one line") << withSparkline() << false;
+        QTest::newRow("two lines") << withSparkline() << true;
+        QJsonObject noPrice = withSparkline();
+        noPrice.remove("current_price");
+        QTest::newRow("no price") << noPrice << false;
+    }
+    void selectedRowTextsInHighlightedTextColour() {
+        QFETCH(QJsonObject, fields);
+        QFETCH(bool, sparkline);
+        SettingsKeys::showSparkline().setValue(sparkline);
+        const std::shared_ptr<Coin> record = coin(fields);
+        QPalette palette = lightPalette();
+        palette.setColor(QPalette::Highlight, QColor(20, 60, 160));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        const TestPriceSources sources;
+        const CoinRow row(*record, sources, sparkline, false);
+        const QString price =
+            row.priceText().value_or(QCoreApplication::translate("CoinRow", "No Price Data"));
+        for (const bool selected : {false, true}) {
+            CoinRowDelegate delegate(&sources, nullptr, [sparkline] { return sparkline; });
+            QStandardItemModel model;
+            auto *item = new QStandardItem;
+            item->setData(QVariant::fromValue(record), FavoritesModel::CoinRole);
+            model.appendRow(item);
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 400, CoinRow::height() + PopupMetrics::dividerHeight);
+            option.palette = palette;
+            option.font = QApplication::font();
+            option.state = QStyle::State_Enabled;
+            if (selected)
+                option.state |= QStyle::State_Selected;
+            RecordingDevice device(option.rect.size());
+            QPainter painter(&device);
+            delegate.paint(&painter, option, model.index(0, 0));
+            painter.end();
+            const QColor expected =
+                palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+            for (const QString &text : {row.symbol(), row.name(), price}) {
+                const QList<Drawn> texts = device.texts();
+                const auto found = std::find_if(texts.begin(), texts.end(),
+                                                [&](const Drawn &d) { return d.text == text; });
+                QVERIFY2(found != texts.end(), qPrintable(text + '\n' + describe(texts)));
+                QCOMPARE(found->color, expected);
+            }
+        }
+    }
+
     // The outline keeps the row's 2 pixels of padding from the divider above and from the next
     // row's divider below. Catches an outline touching the divider above (0) with 3 below.
     void outlinePaddedFromDividers() {
