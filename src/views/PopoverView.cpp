@@ -40,10 +40,6 @@ constexpr int iconPixels = 15;
 constexpr int moreButtonMaxWidth = 20;
 constexpr int transitionMs = 200;
 
-QIcon namedIcon(const QString &name) {
-    return NamedImages::image(name).value_or(QIcon());
-}
-
 QIcon namedIcon(const QString &name, const QColor &color) {
     return NamedImages::image(name, color, {iconPixels, iconPixels}).value_or(QIcon());
 }
@@ -369,13 +365,15 @@ std::unique_ptr<QMenu> PopoverView::contextMenu(const CoinPtr &coin) {
                         PlainText::label(coin->symbol.value_or(QString()).toUpper()),
                     menu.get(), [this, coin] { showAboutToken(coin); });
     menu->addSeparator();
-    menu->addAction(namedIcon(QStringLiteral("arrow.up.to.line")), tr("Move to top"), menu.get(),
-                    [dataCenter = m_dataCenter, coin] { dataCenter->moveToTop(coin); });
-    menu->addAction(namedIcon(QStringLiteral("arrow.up.right")), tr("View on TradingView"),
-                    menu.get(), [this, coin] { openTradingView(coin); });
+    // The images in the palette's text colour, as the header's are.
+    const QColor iconColor = palette().color(QPalette::WindowText);
+    menu->addAction(namedIcon(QStringLiteral("arrow.up.to.line"), iconColor), tr("Move to top"),
+                    menu.get(), [dataCenter = m_dataCenter, coin] { dataCenter->moveToTop(coin); });
+    menu->addAction(namedIcon(QStringLiteral("arrow.up.right"), iconColor),
+                    tr("View on TradingView"), menu.get(), [this, coin] { openTradingView(coin); });
     menu->addSeparator();
     if (m_dataCenter->favoriteCoins().size() >= 2) {
-        menu->addAction(namedIcon(QStringLiteral("heart.slash")), tr("Remove from List"),
+        menu->addAction(namedIcon(QStringLiteral("heart.slash"), iconColor), tr("Remove from List"),
                         menu.get(),
                         [dataCenter = m_dataCenter, coin] { dataCenter->removeFavorite(coin); });
     }
