@@ -53,8 +53,8 @@ void CoinRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     if (row.showsSparkline()) {
         // On a selected row's highlight the red or green line gets an edge that stands out.
         const QColor halo = selected ? option.palette.color(QPalette::HighlightedText) : QColor();
-        sparkline = m_sparklines.pixmap(coin->id.value_or(QString()),
-                                        row.sparklineLook(body, ratio, halo));
+        sparkline =
+            m_sparklines.pixmap(coin->id.value_or(QString()), row.sparklineLook(body, ratio, halo));
     }
     row.paint(painter, body, option.palette, option.font, logo, selected, sparkline);
 }
