@@ -12,6 +12,7 @@
 #include "views/CoinRowDelegate.h"
 #include "views/FavoritesListView.h"
 #include "views/FavoritesModel.h"
+#include "views/MenuButton.h"
 #include "views/NotificationView.h"
 #include "views/SearchBar.h"
 #include "views/SearchResultsModel.h"
@@ -80,11 +81,10 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
 
     m_moreMenu = new QMenu(this);
     connect(m_moreMenu, &QMenu::aboutToShow, this, &PopoverView::rebuildMoreMenu);
-    m_moreButton = new QToolButton(header);
+    m_moreButton = new MenuButton(header);
     m_moreButton->setAutoRaise(true);
     m_moreButton->setIconSize({iconPixels, iconPixels});
     m_moreButton->setMaximumWidth(moreButtonMaxWidth);
-    m_moreButton->setPopupMode(QToolButton::InstantPopup);
     m_moreButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     m_moreButton->setMenu(m_moreMenu);
     m_moreButton->setAccessibleName(tr("Menu"));

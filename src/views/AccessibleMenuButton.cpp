@@ -1,0 +1,54 @@
+#include "views/AccessibleMenuButton.h"
+
+#include "views/MenuButton.h"
+
+namespace {
+
+QAccessibleInterface *menuButtonFor(const QString &className, QObject *object) {
+    if (className != QLatin1String("MenuButton") || !object)
+        return nullptr;
+    return new AccessibleMenuButton(static_cast<MenuButton *>(object));
+}
+
+} // namespace
+
+AccessibleMenuButton::AccessibleMenuButton(MenuButton *button)
+    : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+
+void AccessibleMenuButton::install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&menuButtonFor);
+        return true;
+    }();
+    Q_UNUSED(installed)
+}
+
+MenuButton *AccessibleMenuButton::button() const {
+    return static_cast<MenuButton *>(widget());
+}
+
+QAccessible::State AccessibleMenuButton::state() const {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.hasPopup = button()->menu() != nullptr;
+    state.pressed = button()->isDown();
+    return state;
+}
+
+QStringList AccessibleMenuButton::actionNames() const {
+    QStringList names;
+    if (button()->isEnabled() && button()->menu())
+        names.append(showMenuAction());
+    return names + QAccessibleWidget::actionNames();
+}
+
+void AccessibleMenuButton::doAction(const QString &actionName) {
+    if (actionName != showMenuAction()) {
+        QAccessibleWidget::doAction(actionName);
+        return;
+    }
+    if (!button()->isEnabled() || !button()->menu())
+        return;
+    // The menu runs its own event loop until it closes: opened later, the reader's call returns
+    // at once instead of waiting for the menu to close.
+    QMetaObject::invokeMethod(button(), &QToolButton::showMenu, Qt::QueuedConnection);
+}
