@@ -9,6 +9,7 @@
 #include "platform/desktop/PlainText.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
+#include "views/Announcer.h"
 #include "views/CoinRowDelegate.h"
 #include "views/FavoritesListView.h"
 #include "views/FavoritesModel.h"
@@ -16,6 +17,7 @@
 #include "views/NotificationView.h"
 #include "views/SearchBar.h"
 #include "views/SearchResultsModel.h"
+#include "views/SearchResultsView.h"
 #include "views/SearchRow.h"
 
 #include <QApplication>
@@ -130,13 +132,14 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_lists->addWidget(m_favoritesView);
 
     m_searchResults = new SearchResultsModel(dataCenter->searchResultsWrapper, this);
-    m_searchView = new QListView(m_lists);
+    m_searchView = new SearchResultsView(m_lists);
     m_searchView->setFrameShape(QFrame::NoFrame);
     m_searchView->setUniformItemSizes(true);
     m_searchView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_searchView->setModel(m_searchResults);
     SearchRow::Context rowContext;
     rowContext.trackEvent = [this](const QString &name) { Q_EMIT usageEvent(name); };
+    rowContext.announce = [this](const QString &message) { m_announcer->announce(message); };
     if (ImageLoader *images = m_context.images) {
         rowContext.image = [images](const QUrl &url, const QSize &size) {
             return images->circleImage(url, size, qApp->devicePixelRatio());
@@ -148,6 +151,10 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_searchView->installEventFilter(searchRow);
     m_searchView->setAccessibleName(tr("Search results"));
     m_lists->addWidget(m_searchView);
+    // Each search's results are told to screen readers, which otherwise see nothing change.
+    m_announcer = new Announcer(this);
+    m_searchArrivals = m_dataCenter->searchResultsWrapper.subscribe(
+        [this](const QList<SearchWrapper> &) { searchResultsArrived(); });
 
     if (m_context.images) {
         connect(m_context.images, &ImageLoader::finished, this, [this] {
@@ -249,6 +256,30 @@ void PopoverView::keyPressEvent(QKeyEvent *event) {
         }
     }
     QWidget::keyPressEvent(event);
+}
+
+void PopoverView::searchResultsArrived() {
+    // A search publishes its results in two steps: they are told once, for the text searched,
+    // when the list has them.
+    m_resultsText = m_dataCenter->search_text();
+    if (m_resultsToAnnounce)
+        return;
+    m_resultsToAnnounce = true;
+    QMetaObject::invokeMethod(this, &PopoverView::announceSearchResults, Qt::QueuedConnection);
+}
+
+void PopoverView::announceSearchResults() {
+    m_resultsToAnnounce = false;
+    // Results of an earlier text (the typing went on meanwhile) are not told.
+    if (!m_showSearch || m_resultsText.isEmpty() || m_resultsText != m_dataCenter->search_text())
+        return;
+    const qsizetype count = m_dataCenter->searchResultsWrapper().size();
+    if (count == 0)
+        m_announcer->announce(tr("No results"));
+    else if (count == 1)
+        m_announcer->announce(tr("1 result"));
+    else
+        m_announcer->announce(tr("%1 results").arg(count));
 }
 
 void PopoverView::slideInSearchBar() {

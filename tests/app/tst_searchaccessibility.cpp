@@ -120,6 +120,105 @@ private Q_SLOTS:
             view()->toggleSearch();
     }
 
+    // When the results for the typed text arrive, their number is read out, or that there are
+    // none. Catches results that change silently.
+    void resultsAreAnnounced() {
+        m_listener.clear();
+        search(QStringLiteral("e"));
+        QTRY_VERIFY_WITH_TIMEOUT(view()->searchResultsModel()->rowCount() >= 2, 20000);
+        const int count = view()->searchResultsModel()->rowCount();
+        QVERIFY2(m_listener.waitFor(alertShown(QStringLiteral("%1 results").arg(count))),
+                 qPrintable(heard()));
+
+        m_listener.clear();
+        search(QStringLiteral("qqqqqqq"));
+        QVERIFY2(m_listener.waitFor(alertShown(QStringLiteral("No results"))), qPrintable(heard()));
+        QCOMPARE(view()->searchResultsModel()->rowCount(), 0);
+        // The visible texts stay as they were: nothing is drawn for the announcement.
+        QVERIFY(AccessibilityReader::find(QStringLiteral("label"), QStringLiteral("No results"))
+                    .isEmpty());
+    }
+
+    // Tab from the field into the results reads the current result, for every search. Catches a
+    // list whose own focus reaches the reader after the result's, so that the reader says only
+    // "Search results".
+    void tabIntoTheResultsReadsTheCurrentOne_data() {
+        QTest::addColumn<QStringList>("searches");
+        QTest::newRow("first search") << QStringList{QStringLiteral("tether")};
+        QTest::newRow("after another search")
+            << QStringList{QStringLiteral("e"), QStringLiteral("tether")};
+    }
+    void tabIntoTheResultsReadsTheCurrentOne() {
+        QFETCH(QStringList, searches);
+        for (const QString &text : searches) {
+            m_listener.clear();
+            search(text);
+            QVERIFY2(m_listener.waitFor([](const QString &line) {
+                return line.startsWith(QStringLiteral("object:state-changed:showing | alert | "));
+            }),
+                     qPrintable(heard()));
+            QTRY_VERIFY(view()->searchBar()->hasFocus());
+            m_listener.clear();
+            QTest::keyClick(view()->searchBar(), Qt::Key_Tab);
+            QTRY_VERIFY(view()->searchResultsView()->hasFocus());
+            const QString current =
+                view()->searchResultsView()->currentIndex().data(Qt::AccessibleTextRole).toString();
+            const QString first =
+                view()->searchResultsModel()->index(0).data(Qt::AccessibleTextRole).toString();
+            QCOMPARE(current, first);
+            // The last focus a reader hears is the result's, after the list's own.
+            const auto focusedAt = [](const QString &line, const QString &what) {
+                return line.startsWith(QStringLiteral("object:state-changed:focused | ") + what +
+                                       QStringLiteral(" |")) &&
+                       line.section(QStringLiteral(" | "), 4, 4) == QStringLiteral("1");
+            };
+            const QString item = QStringLiteral("list item | ") + first;
+            const QString list = QStringLiteral("list | Search results");
+            const auto resultReadLast = [&] {
+                const QStringList events = m_listener.events();
+                qsizetype lastList = -1;
+                qsizetype lastItem = -1;
+                for (qsizetype i = 0; i < events.size(); ++i) {
+                    if (focusedAt(events[i], list))
+                        lastList = i;
+                    if (focusedAt(events[i], item))
+                        lastItem = i;
+                }
+                return lastList >= 0 && lastItem > lastList;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(resultReadLast(), 20000);
+            const QStringList focused = AccessibilityReader::focused();
+            QVERIFY2(std::any_of(focused.begin(), focused.end(),
+                                 [&](const QString &line) {
+                                     return line.startsWith(QStringLiteral("list item | ") + first);
+                                 }),
+                     qPrintable(focused.join('\n')));
+        }
+    }
+
+    // Pressing "Add" reads out the coin that was added.
+    void addIsAnnounced() {
+        m_listener.clear();
+        search(QStringLiteral("tether"));
+        QVERIFY2(m_listener.waitFor(alertShown(QStringLiteral("1 result"))), qPrintable(heard()));
+        QTRY_COMPARE(view()->searchResultsModel()->rowCount(), 1);
+        QListView *list = view()->searchResultsView();
+        const QModelIndex tether = view()->searchResultsModel()->index(0);
+        QCOMPARE(tether.data(SearchResultsModel::IdRole).toString(), QStringLiteral("tether"));
+        auto *row = qobject_cast<SearchRow *>(list->itemDelegate());
+        QVERIFY(row && row->showsAddButton(tether));
+        QStyleOptionViewItem option;
+        option.initFrom(list->viewport());
+        option.rect = list->visualRect(tether);
+        option.widget = list;
+        const QPoint button = row->addButtonRect(option).center();
+        m_listener.clear();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button);
+        QTRY_VERIFY(SettingsKeys::favoriteCoins().value().contains(QStringLiteral("tether")));
+        QVERIFY2(m_listener.waitFor(alertShown(QStringLiteral("Tether added to Favorites"))),
+                 qPrintable(heard()));
+    }
+
     // The offline banner is an alert, read out as it appears.
     void offlineBannerIsAnAlert() {
         PopoverView *popover = view();
