@@ -1,18 +1,19 @@
 #include "views/AccessibleMenuButton.h"
 
-#include "views/MenuButton.h"
+#include <QToolButton>
 
 namespace {
 
 QAccessibleInterface *menuButtonFor(const QString &className, QObject *object) {
-    if (className != QLatin1String("MenuButton") || !object)
+    auto *button = qobject_cast<QToolButton *>(object);
+    if (className != QLatin1String("MenuButton") || !button)
         return nullptr;
-    return new AccessibleMenuButton(static_cast<MenuButton *>(object));
+    return new AccessibleMenuButton(button);
 }
 
 } // namespace
 
-AccessibleMenuButton::AccessibleMenuButton(MenuButton *button)
+AccessibleMenuButton::AccessibleMenuButton(QToolButton *button)
     : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
 
 void AccessibleMenuButton::install() {
@@ -23,8 +24,8 @@ void AccessibleMenuButton::install() {
     Q_UNUSED(installed)
 }
 
-MenuButton *AccessibleMenuButton::button() const {
-    return static_cast<MenuButton *>(widget());
+QToolButton *AccessibleMenuButton::button() const {
+    return static_cast<QToolButton *>(widget());
 }
 
 QAccessible::State AccessibleMenuButton::state() const {

@@ -2,13 +2,13 @@
 
 #include <QAccessibleWidget>
 
-class MenuButton;
+class QToolButton;
 
 // A MenuButton as screen readers see it: a menu button whose "ShowMenu" action opens its menu.
 // (Qt's own tool-button interface offers the action but does nothing for an instant pop-up.)
 class AccessibleMenuButton final : public QAccessibleWidget {
 public:
-    explicit AccessibleMenuButton(MenuButton *button);
+    explicit AccessibleMenuButton(QToolButton *button);
 
     // Makes every MenuButton read through this interface.
     static void install();
@@ -18,5 +18,5 @@ public:
     void doAction(const QString &actionName) override;
 
 private:
-    MenuButton *button() const;
+    QToolButton *button() const;
 };
