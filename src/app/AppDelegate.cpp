@@ -256,6 +256,7 @@ void AppDelegate::setStatusTitle(const QString &title, double width) {
         m_services.statusItem->setFont(TextMeasure::titleFont());
     }
     m_services.statusItem->setLength(width);
+    m_services.statusItem->setAccessibleDescription(StatusBarTitle::accessibleDescription(title));
     if (button)
         m_services.statusItem->setTitle(title);
 }

@@ -2,6 +2,7 @@
 
 #include "settings/SettingsKeys.h"
 
+#include <QCoreApplication>
 #include <QTextBoundaryFinder>
 
 namespace StatusBarTitle {
@@ -10,6 +11,12 @@ QString offlineTitle() {
     // U+1F645 U+200D U+2642 U+FE0F, a space, U+1F4F6.
     static const char32_t codePoints[] = {0x1F645, 0x200D, 0x2642, 0xFE0F, 0x20, 0x1F4F6};
     return QString::fromUcs4(codePoints, std::size(codePoints));
+}
+
+QString accessibleDescription(const QString &title) {
+    if (title != offlineTitle())
+        return {};
+    return QCoreApplication::translate("StatusBarTitle", "Quillmore: offline");
 }
 
 QString droppingLastCharacters(const QString &text, int n) {

@@ -14,6 +14,9 @@ inline const QString noData = QStringLiteral("No Data");
 
 // The title shown while the market-data service is unreachable.
 QString offlineTitle();
+// What a screen reader says for a title: the offline title's signs in words; empty for any other
+// title, which is read as it is.
+QString accessibleDescription(const QString &title);
 
 // Composes the title from the map, in the map's order, with the current settings and the
 // sources' prices, rate and currency sign.

@@ -135,18 +135,36 @@ QString CoinRow::accessibleName() const {
 
 namespace {
 
-// The change view's width: triangle, spacing, text.
-int changeWidth(const CoinRow::Change &change, const QFontMetrics &metrics) {
-    return CoinRow::triangleSize + spacing / 2 + metrics.horizontalAdvance(change.text);
+// The text's width in whole pixels, rounded up so that it fits what it is measured for.
+int advance(const QFont &font, const QString &text) {
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
-// Draws the change view with its right edge at right, centred on centreY.
-void paintChange(QPainter *painter, const CoinRow::Change &change, const QFont &font, int right,
-                 int centreY) {
-    const QFontMetrics metrics(font);
-    const int textWidth = metrics.horizontalAdvance(change.text);
-    const QRect textRect(right - textWidth, centreY - metrics.height() / 2, textWidth,
-                         metrics.height());
+// The change view's width: triangle, spacing, text.
+int changeWidth(const QString &text, const QFont &font) {
+    return CoinRow::triangleSize + spacing / 2 + advance(font, text);
+}
+
+QFont priceFont(const QFont &font, int pixels) {
+    QFont price = font;
+    price.setPixelSize(pixels);
+    price.setBold(false);
+    return price;
+}
+
+// The text as wide as it is, or cut at its end to the width.
+QString fitted(const QString &text, const QFont &font, int width) {
+    if (advance(font, text) <= width)
+        return text;
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, width));
+}
+
+// Draws the change view in its rectangle: the triangle, then the text, right-aligned.
+void paintChange(QPainter *painter, const CoinRow::Change &change, const QString &text,
+                 const QFont &font, const QRect &rect) {
+    const int textWidth = advance(font, text);
+    const int centreY = rect.top() + rect.height() / 2;
+    const QRect textRect(rect.right() + 1 - textWidth, rect.top(), textWidth, rect.height());
     const int triangleLeft = textRect.left() - spacing / 2 - CoinRow::triangleSize;
     const QRectF triangle(triangleLeft, centreY - CoinRow::triangleSize / 2.0,
                           CoinRow::triangleSize, CoinRow::triangleSize);
@@ -157,11 +175,94 @@ void paintChange(QPainter *painter, const CoinRow::Change &change, const QFont &
                       change.color);
     painter->setFont(font);
     painter->setPen(change.color);
-    painter->drawText(textRect, Qt::AlignRight | Qt::AlignVCenter, change.text);
+    painter->drawText(textRect, Qt::AlignRight | Qt::AlignVCenter, text);
     painter->restore();
 }
 
 } // namespace
+
+CoinRow::Layout CoinRow::layout(const QRect &rect, const QFont &font) const {
+    Layout layout;
+    const QRect content = rect.adjusted(sideMargin, verticalPadding, -sideMargin, -verticalPadding);
+    const int centreY = content.center().y();
+    const QFontMetrics metrics(font);
+    const QString price =
+        m_priceText.value_or(QCoreApplication::translate("CoinRow", "No Price Data"));
+    const bool withChange = m_priceText && m_change;
+    const int changeNeeds = withChange ? changeWidth(m_change->text, font) : 0;
+
+    // The price block's width for a price font, and the room it has beside the identity texts.
+    // In the two-line form the change has a line of its own.
+    const auto needed = [&](int pixels) {
+        const int priceWidth = advance(priceFont(font, pixels), price);
+        return withChange && !isTwoLine() ? priceWidth + spacing + changeNeeds : priceWidth;
+    };
+    const int textLeft = content.left() + outlineSize + spacing;
+    const int graphWidth = m_showsSparkline ? sparklineWidth + spacing : 0;
+    const auto room = [&](int textWidth) {
+        return content.right() + 1 - (textLeft + textWidth + spacing + graphWidth);
+    };
+    const int fullTextWidth = identityWidth - outlineSize - spacing;
+    int textWidth = fullTextWidth;
+    if (const int missing = needed(priceFontPixels) - room(textWidth); missing > 0)
+        textWidth = std::max(minIdentityTextWidth, textWidth - missing);
+    int pixels = priceFontPixels;
+    while (pixels > minPriceFontPixels && needed(pixels) > room(textWidth))
+        --pixels;
+    layout.priceFontPixels = pixels;
+
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const int textTop = centreY - (boldMetrics.height() + metrics.height()) / 2;
+    layout.symbolRect = QRect(textLeft, textTop, textWidth, boldMetrics.height());
+    layout.nameRect = QRect(textLeft, textTop + boldMetrics.height(), textWidth, metrics.height());
+    layout.symbol = fitted(m_symbol, bold, textWidth);
+    layout.name = fitted(m_name, font, textWidth);
+
+    const int graphLeft = textLeft + textWidth + spacing;
+    if (m_showsSparkline) {
+        layout.sparklineRect = sparklineRect(rect);
+        layout.sparklineRect.moveLeft(graphLeft);
+    }
+    const int areaLeft = graphLeft + graphWidth;
+    const int areaRight = content.right() + 1;
+    const int area = std::max(0, areaRight - areaLeft);
+
+    const QFont shownPriceFont = priceFont(font, pixels);
+    layout.price = fitted(price, shownPriceFont, area);
+    const int priceWidth = std::min(area, advance(shownPriceFont, layout.price));
+    const int lineHeight = QFontMetrics(shownPriceFont).height();
+    if (!withChange) {
+        layout.priceRect =
+            QRect(areaRight - priceWidth, content.top(), priceWidth, content.height());
+        return layout;
+    }
+    // The change's text as it fits in the width left for it.
+    const auto changeIn = [&](int width) {
+        const QString text = fitted(m_change->text, font, width - triangleSize - spacing / 2);
+        return !text.isEmpty() && changeWidth(text, font) <= width ? text : QString();
+    };
+    if (isTwoLine()) {
+        const int top = centreY - (lineHeight + metrics.height()) / 2;
+        layout.priceRect = QRect(areaRight - priceWidth, top, priceWidth, lineHeight);
+        layout.change = changeIn(area);
+        const int width = changeWidth(layout.change, font);
+        layout.changeRect = QRect(areaRight - width, top + lineHeight, width, metrics.height());
+    } else {
+        layout.change = changeIn(area - priceWidth - spacing);
+        const int width = changeWidth(layout.change, font);
+        layout.changeRect =
+            QRect(areaRight - width, centreY - metrics.height() / 2, width, metrics.height());
+        const int priceRight =
+            layout.change.isEmpty() ? areaRight : layout.changeRect.left() - spacing;
+        layout.priceRect =
+            QRect(priceRight - priceWidth, content.top(), priceWidth, content.height());
+    }
+    if (layout.change.isEmpty())
+        layout.changeRect = QRect();
+    return layout;
+}
 
 void CoinRow::paint(QPainter *painter, const QRect &rect, const QPalette &palette,
                     const QFont &font, const QPixmap &logo, bool selected,
@@ -172,11 +273,13 @@ void CoinRow::paint(QPainter *painter, const QRect &rect, const QPalette &palett
     std::optional<Change> change = m_change;
     if (change && selected)
         change->color = changeColorOnHighlight(change->color, palette);
+    const QColor textColor = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     const QRect content = rect.adjusted(sideMargin, verticalPadding, -sideMargin, -verticalPadding);
-    const int centreY = content.center().y();
+    const Layout parts = layout(rect, font);
 
     // Identity: the outline stroked inside its 40 x 40 frame, the logo in a 28 x 28 circle.
-    const QRectF outline(content.left(), centreY - outlineSize / 2.0, outlineSize, outlineSize);
+    const QRectF outline(content.left(), content.top() + (content.height() - outlineSize) / 2.0,
+                         outlineSize, outlineSize);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(outlineColor(), outlineWidth));
     painter->setBrush(Qt::NoBrush);
@@ -190,64 +293,24 @@ void CoinRow::paint(QPainter *painter, const QRect &rect, const QPalette &palett
     }
     QFont bold = font;
     bold.setBold(true);
-    const QFontMetrics boldMetrics(bold);
-    const QFontMetrics metrics(font);
-    const int textLeft = content.left() + outlineSize + spacing;
-    const int textWidth = identityWidth - outlineSize - spacing;
-    const int textTop = centreY - (boldMetrics.height() + metrics.height()) / 2;
-    painter->setPen(palette.color(QPalette::Text));
+    painter->setPen(textColor);
     painter->setFont(bold);
-    painter->drawText(QRect(textLeft, textTop, textWidth, boldMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      boldMetrics.elidedText(m_symbol, Qt::ElideRight, textWidth));
+    painter->drawText(parts.symbolRect, Qt::AlignLeft | Qt::AlignVCenter, parts.symbol);
     painter->setFont(font);
-    painter->drawText(QRect(textLeft, textTop + boldMetrics.height(), textWidth, metrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(m_name, Qt::ElideRight, textWidth));
+    painter->drawText(parts.nameRect, Qt::AlignLeft | Qt::AlignVCenter, parts.name);
 
-    int priceLeft = content.left() + identityWidth + spacing;
     if (m_showsSparkline) {
-        const QRect graph = sparklineRect(rect);
+        const QRect &graph = parts.sparklineRect;
         if (sparkline.isNull())
             Sparkline::paint(painter, graph, m_sparkline, m_sparklineColor, sparklineLineWidth);
         else
             painter->drawPixmap(graph.left() - SparklineCache::edge, graph.top(), sparkline);
-        priceLeft += sparklineWidth + spacing;
     }
 
-    QFont priceFont = font;
-    priceFont.setPixelSize(priceFontPixels);
-    priceFont.setBold(false);
-    const QFontMetrics priceMetrics(priceFont);
-    const QRect priceArea(priceLeft, content.top(), content.right() + 1 - priceLeft,
-                          content.height());
-    painter->setFont(priceFont);
-    painter->setPen(palette.color(QPalette::Text));
-    if (!m_priceText) {
-        painter->drawText(priceArea, Qt::AlignRight | Qt::AlignVCenter,
-                          QCoreApplication::translate("CoinRow", "No Price Data"));
-    } else if (isTwoLine()) {
-        const int lineHeight = priceMetrics.height();
-        const int top = centreY - (lineHeight + metrics.height()) / 2;
-        painter->drawText(QRect(priceArea.left(), top, priceArea.width(), lineHeight),
-                          Qt::AlignRight | Qt::AlignVCenter,
-                          priceMetrics.elidedText(*m_priceText, Qt::ElideLeft, priceArea.width()));
-        if (change)
-            paintChange(painter, *change, font, priceArea.right() + 1,
-                        top + lineHeight + metrics.height() / 2);
-    } else {
-        int right = priceArea.right() + 1;
-        if (change) {
-            paintChange(painter, *change, font, right, centreY);
-            right -= changeWidth(*change, metrics) + spacing;
-        }
-        const QRect priceRect(priceArea.left(), priceArea.top(), right - priceArea.left(),
-                              priceArea.height());
-        painter->setFont(priceFont);
-        painter->setPen(palette.color(QPalette::Text));
-        painter->drawText(
-            priceRect, Qt::AlignRight | Qt::AlignVCenter,
-            priceMetrics.elidedText(*m_priceText, Qt::ElideLeft, std::max(0, priceRect.width())));
-    }
+    painter->setFont(priceFont(font, parts.priceFontPixels));
+    painter->setPen(textColor);
+    painter->drawText(parts.priceRect, Qt::AlignRight | Qt::AlignVCenter, parts.price);
+    if (change && !parts.change.isEmpty())
+        paintChange(painter, *change, parts.change, font, parts.changeRect);
     painter->restore();
 }

@@ -39,6 +39,29 @@ public:
     static constexpr qreal sparklineLineWidth = 1.5;
     static constexpr int triangleSize = 10;
     static constexpr int priceFontPixels = 16;
+    // How far a price too wide for its place may step its font down, and how narrow the symbol
+    // and name may become to make room for it.
+    static constexpr int minPriceFontPixels = 9;
+    static constexpr int minIdentityTextWidth = 40;
+
+    // Where the row's parts go in its rectangle, and the texts as they are drawn there: the price
+    // takes the width it needs, the symbol and name give way (elided at their end), and only then
+    // the price's font steps down. A figure still too wide is cut at its end within its place,
+    // never drawn over its neighbours.
+    struct Layout {
+        QRect symbolRect;
+        QRect nameRect;
+        QString symbol;
+        QString name;
+        QRect sparklineRect;
+        int priceFontPixels = CoinRow::priceFontPixels;
+        // The price, or "No Price Data".
+        QRect priceRect;
+        QString price;
+        // The change view (triangle and text), when it is drawn.
+        QRect changeRect;
+        QString change;
+    };
 
     CoinRow(const Coin &coin, const PriceSources &sources, bool showSparkline, bool dark);
 
@@ -72,7 +95,10 @@ public:
     // Price above the change: only with a price and a shown sparkline.
     bool isTwoLine() const { return m_priceText && m_showsSparkline; }
 
-    // Where the sparkline goes in a row's rectangle.
+    // The row's parts in its rectangle, for its font.
+    Layout layout(const QRect &rect, const QFont &font) const;
+
+    // Where the sparkline goes in a row's rectangle while the symbol and name keep their width.
     static QRect sparklineRect(const QRect &rowRect);
     // The sparkline as drawn in a row's rectangle; the halo edges the line on a highlight.
     SparklineCache::Look sparklineLook(const QRect &rowRect, qreal devicePixelRatio,
@@ -84,8 +110,9 @@ public:
     // What the row shows, for screen readers: "BTC Bitcoin $64,000.50 up 5.50%".
     QString accessibleName() const;
 
-    // Paints the row; the sparkline comes from the pixmap when one is given (drawn by
-    // SparklineCache from sparklineLook()), else it is drawn here.
+    // Paints the row; a selected row draws its texts in the highlight's text colour. The
+    // sparkline comes from the pixmap when one is given (drawn by SparklineCache from
+    // sparklineLook()), else it is drawn here.
     void paint(QPainter *painter, const QRect &rect, const QPalette &palette, const QFont &font,
                const QPixmap &logo, bool selected = false, const QPixmap &sparkline = {}) const;
 

@@ -39,6 +39,8 @@ void CoinRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->restore();
     }
 
+    // The row's body comes under the divider's line, so that the outline keeps its padding from it.
+    const QRect body = option.rect.adjusted(0, PopupMetrics::dividerHeight, 0, 0);
     const bool dark = CoinRow::isDark(option.palette);
     const CoinRow row(*coin, *m_sources, m_showSparkline && m_showSparkline(), dark);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
@@ -51,10 +53,10 @@ void CoinRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     if (row.showsSparkline()) {
         // On a selected row's highlight the red or green line gets an edge that stands out.
         const QColor halo = selected ? option.palette.color(QPalette::HighlightedText) : QColor();
-        sparkline = m_sparklines.pixmap(coin->id.value_or(QString()),
-                                        row.sparklineLook(option.rect, ratio, halo));
+        sparkline =
+            m_sparklines.pixmap(coin->id.value_or(QString()), row.sparklineLook(body, ratio, halo));
     }
-    row.paint(painter, option.rect, option.palette, option.font, logo, selected, sparkline);
+    row.paint(painter, body, option.palette, option.font, logo, selected, sparkline);
 }
 
 QSize CoinRowDelegate::sizeHint(const QStyleOptionViewItem &option,
@@ -63,5 +65,5 @@ QSize CoinRowDelegate::sizeHint(const QStyleOptionViewItem &option,
     Q_UNUSED(index)
     // No width of its own: the list gives its rows the viewport's width, so that a scroll bar
     // narrows the rows instead of covering the prices.
-    return {0, CoinRow::height()};
+    return {0, PopupMetrics::dividerHeight + CoinRow::height()};
 }

@@ -1,10 +1,14 @@
 #include "views/NotificationView.h"
 
+#include "views/AccessibleAlert.h"
+
 #include <QPainter>
 
 NotificationView::NotificationView(QString tips, QWidget *parent)
     : QWidget(parent)
     , m_tips(std::move(tips)) {
+    // Read out by screen readers as it appears.
+    AccessibleAlert::registerClass(QStringLiteral("NotificationView"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(stripHeight);
     setAccessibleName(m_tips);

@@ -9,13 +9,16 @@
 #include "platform/desktop/PlainText.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TickerSettings.h"
+#include "views/Announcer.h"
 #include "views/CoinRowDelegate.h"
 #include "views/FavoritesListView.h"
 #include "views/FavoritesModel.h"
 #include "views/FocusFrame.h"
+#include "views/MenuButton.h"
 #include "views/NotificationView.h"
 #include "views/SearchBar.h"
 #include "views/SearchResultsModel.h"
+#include "views/SearchResultsView.h"
 #include "views/SearchRow.h"
 
 #include <QApplication>
@@ -40,10 +43,6 @@ constexpr int headerMargin = 15;
 constexpr int iconPixels = 15;
 constexpr int moreButtonMaxWidth = 20;
 constexpr int transitionMs = 200;
-
-QIcon namedIcon(const QString &name) {
-    return NamedImages::image(name).value_or(QIcon());
-}
 
 QIcon namedIcon(const QString &name, const QColor &color) {
     return NamedImages::image(name, color, {iconPixels, iconPixels}).value_or(QIcon());
@@ -86,11 +85,10 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
 
     m_moreMenu = new QMenu(this);
     connect(m_moreMenu, &QMenu::aboutToShow, this, &PopoverView::rebuildMoreMenu);
-    m_moreButton = new QToolButton(header);
+    m_moreButton = new MenuButton(header);
     m_moreButton->setAutoRaise(true);
     m_moreButton->setIconSize({iconPixels, iconPixels});
     m_moreButton->setMaximumWidth(moreButtonMaxWidth);
-    m_moreButton->setPopupMode(QToolButton::InstantPopup);
     m_moreButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     m_moreButton->setMenu(m_moreMenu);
     FocusFrame::install(m_moreButton);
@@ -137,13 +135,14 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_lists->addWidget(m_favoritesView);
 
     m_searchResults = new SearchResultsModel(dataCenter->searchResultsWrapper, this);
-    m_searchView = new QListView(m_lists);
+    m_searchView = new SearchResultsView(m_lists);
     m_searchView->setFrameShape(QFrame::NoFrame);
     m_searchView->setUniformItemSizes(true);
     m_searchView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_searchView->setModel(m_searchResults);
     SearchRow::Context rowContext;
     rowContext.trackEvent = [this](const QString &name) { Q_EMIT usageEvent(name); };
+    rowContext.announce = [this](const QString &message) { m_announcer->announce(message); };
     if (ImageLoader *images = m_context.images) {
         rowContext.image = [images](const QUrl &url, const QSize &size) {
             return images->circleImage(url, size, qApp->devicePixelRatio());
@@ -155,6 +154,10 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_searchView->installEventFilter(searchRow);
     m_searchView->setAccessibleName(tr("Search results"));
     m_lists->addWidget(m_searchView);
+    // Each search's results are told to screen readers, which otherwise see nothing change.
+    m_announcer = new Announcer(this);
+    m_searchArrivals = m_dataCenter->searchResultsWrapper.subscribe(
+        [this](const QList<SearchWrapper> &) { searchResultsArrived(); });
 
     if (m_context.images) {
         connect(m_context.images, &ImageLoader::finished, this, [this] {
@@ -255,6 +258,30 @@ void PopoverView::keyPressEvent(QKeyEvent *event) {
         }
     }
     QWidget::keyPressEvent(event);
+}
+
+void PopoverView::searchResultsArrived() {
+    // A search publishes its results in two steps: they are told once, for the text searched,
+    // when the list has them.
+    m_resultsText = m_dataCenter->search_text();
+    if (m_resultsToAnnounce)
+        return;
+    m_resultsToAnnounce = true;
+    QMetaObject::invokeMethod(this, &PopoverView::announceSearchResults, Qt::QueuedConnection);
+}
+
+void PopoverView::announceSearchResults() {
+    m_resultsToAnnounce = false;
+    // Results of an earlier text (the typing went on meanwhile) are not told.
+    if (!m_showSearch || m_resultsText.isEmpty() || m_resultsText != m_dataCenter->search_text())
+        return;
+    const qsizetype count = m_dataCenter->searchResultsWrapper().size();
+    if (count == 0)
+        m_announcer->announce(tr("No results"));
+    else if (count == 1)
+        m_announcer->announce(tr("1 result"));
+    else
+        m_announcer->announce(tr("%1 results").arg(count));
 }
 
 void PopoverView::slideInSearchBar() {
@@ -371,13 +398,15 @@ std::unique_ptr<QMenu> PopoverView::contextMenu(const CoinPtr &coin) {
                         PlainText::label(coin->symbol.value_or(QString()).toUpper()),
                     menu.get(), [this, coin] { showAboutToken(coin); });
     menu->addSeparator();
-    menu->addAction(namedIcon(QStringLiteral("arrow.up.to.line")), tr("Move to top"), menu.get(),
-                    [dataCenter = m_dataCenter, coin] { dataCenter->moveToTop(coin); });
-    menu->addAction(namedIcon(QStringLiteral("arrow.up.right")), tr("View on TradingView"),
-                    menu.get(), [this, coin] { openTradingView(coin); });
+    // The images in the palette's text colour, as the header's are.
+    const QColor iconColor = palette().color(QPalette::WindowText);
+    menu->addAction(namedIcon(QStringLiteral("arrow.up.to.line"), iconColor), tr("Move to top"),
+                    menu.get(), [dataCenter = m_dataCenter, coin] { dataCenter->moveToTop(coin); });
+    menu->addAction(namedIcon(QStringLiteral("arrow.up.right"), iconColor),
+                    tr("View on TradingView"), menu.get(), [this, coin] { openTradingView(coin); });
     menu->addSeparator();
     if (m_dataCenter->favoriteCoins().size() >= 2) {
-        menu->addAction(namedIcon(QStringLiteral("heart.slash")), tr("Remove from List"),
+        menu->addAction(namedIcon(QStringLiteral("heart.slash"), iconColor), tr("Remove from List"),
                         menu.get(),
                         [dataCenter = m_dataCenter, coin] { dataCenter->removeFavorite(coin); });
     }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class Announcer;
 class DataCenter;
 class FavoritesListView;
 class FavoritesModel;
@@ -122,6 +123,8 @@ private:
     void showContextMenu(const QModelIndex &index, const QPoint &globalPos);
     void fadeInFavorites();
     void slideInSearchBar();
+    void searchResultsArrived();
+    void announceSearchResults();
 
     DataCenter *m_dataCenter;
     const PriceSources *m_prices;
@@ -140,6 +143,7 @@ private:
     QWidget *m_searchSlot = nullptr;
     SearchBar *m_searchBar = nullptr;
     NotificationView *m_banner = nullptr;
+    Announcer *m_announcer = nullptr;
     QStackedWidget *m_lists = nullptr;
     FavoritesListView *m_favoritesView = nullptr;
     QListView *m_searchView = nullptr;
@@ -148,4 +152,8 @@ private:
     QPointer<QPropertyAnimation> m_bannerAnimation;
     Cancellable m_network;
     Cancellable m_sparklineSetting;
+    Cancellable m_searchArrivals;
+    // The text whose search published last, and whether its results are still to be told.
+    QString m_resultsText;
+    bool m_resultsToAnnounce = false;
 };

@@ -13,6 +13,8 @@ constexpr int rowHeight = 40;
 constexpr int verticalPadding = 2;
 constexpr int sideMargin = 12;
 constexpr int spacing = 8;
+// The line between two rows.
+constexpr int dividerHeight = 1;
 // The rounded outline around a row's logo, and the logo inside it.
 constexpr int outlineSize = 40;
 constexpr qreal outlineRadius = 15;

@@ -1,6 +1,7 @@
 #include "views/SearchRow.h"
 
 #include "market/DataCenter.h"
+#include "settings/SettingsKeys.h"
 #include "views/CoinRow.h"
 #include "views/PopupMetrics.h"
 #include "views/SearchResultsModel.h"
@@ -20,7 +21,6 @@ using namespace PopupMetrics;
 
 namespace {
 
-constexpr int dividerHeight = 1;
 constexpr int buttonMargin = 6;
 
 } // namespace
@@ -193,7 +193,13 @@ bool SearchRow::eventFilter(QObject *watched, QEvent *event) {
 void SearchRow::addToken(const CoinSearchModelPtr &coin) const {
     if (!coin)
         return;
+    const std::optional<QString> id = coin->id();
+    const bool added = id && !SettingsKeys::favoriteCoins().value().contains(*id);
     m_dataCenter->addFavorite(*coin);
+    if (added && m_context.announce) {
+        const QString name = coin->name().value_or(coin->symbol().value_or(*id));
+        m_context.announce(tr("%1 added to Favorites").arg(name));
+    }
     // Each press is counted, also one that adds nothing.
     if (m_context.trackEvent)
         m_context.trackEvent(QStringLiteral("Add Token"));

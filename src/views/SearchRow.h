@@ -29,6 +29,8 @@ public:
         // The image at an address fitted into a size and clipped to a circle; a null pixmap while
         // it loads or when it cannot be loaded.
         std::function<QPixmap(const QUrl &url, const QSize &size)> image;
+        // Tells screen readers a message (the coin that "Add" added).
+        std::function<void(const QString &message)> announce;
     };
 
     SearchRow(DataCenter *dataCenter, Context context, QObject *parent = nullptr);

@@ -38,6 +38,10 @@ set_property(TEST tst_accessibility APPEND PROPERTY ENVIRONMENT QT_LINUX_ACCESSI
 add_app_test(tst_detailaccessibility SOURCES app/tst_detailaccessibility.cpp LABEL x11)
 set_property(TEST tst_detailaccessibility APPEND PROPERTY ENVIRONMENT
     QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+# What a screen reader hears of the search, the offline banner and the "…" button.
+add_app_test(tst_searchaccessibility SOURCES app/tst_searchaccessibility.cpp LABEL x11)
+set_property(TEST tst_searchaccessibility APPEND PROPERTY ENVIRONMENT
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
 # The popup from the keyboard alone.
 add_app_test(tst_popupkeyboard SOURCES app/tst_popupkeyboard.cpp LABEL gui)
 # The Debian package: made from this build, unpacked, checked, its program started once.

@@ -54,6 +54,9 @@ class TestPanelItem : public QObject {
     QString service() const { return StatusNotifierItem::serviceNameForThisProcess(); }
 
     QString label() const { return readStatusItemProperty(m_client, "XAyatanaLabel").toString(); }
+    QString accessibleDescription() const {
+        return readStatusItemProperty(m_client, "IconAccessibleDesc").toString();
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -114,6 +117,20 @@ private Q_SLOTS:
         m_market->setMarkets("[]", 503);
         launch();
         QTRY_COMPARE(label(), StatusBarTitle::offlineTitle());
+        // A screen reader hears words, not the signs alone; the panel still shows the signs.
+        QCOMPARE(accessibleDescription(), QStringLiteral("Quillmore: offline"));
+    }
+
+    // The prices are read as they are shown; going offline, the signs are read in words.
+    void accessibleDescriptionFollowsTheTitle() {
+        launch();
+        QTRY_COMPARE(label(), QStringLiteral("BTC $64,000.50"));
+        QCOMPARE(accessibleDescription(), QStringLiteral("BTC $64,000.50"));
+        m_market->setProbeOnline(false);
+        m_market->setMarkets("[]", 503);
+        m_dataCenter->connectivity()->checkConnectivity();
+        QTRY_COMPARE(label(), StatusBarTitle::offlineTitle());
+        QCOMPARE(accessibleDescription(), QStringLiteral("Quillmore: offline"));
     }
 
     void wakeOnlyLogs() {

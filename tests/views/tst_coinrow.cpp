@@ -2,6 +2,7 @@
 #include "TestPriceSources.h"
 #include "feeds/ExchangeRate.h"
 #include "market/Coin.h"
+#include "platform/desktop/Sparkline.h"
 #include "settings/SettingsKeys.h"
 #include "views/CoinRow.h"
 #include "views/CoinRowDelegate.h"
@@ -10,11 +11,14 @@
 #include "views/TriangleUp.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QTest>
@@ -93,6 +97,133 @@ QPalette darkPalette() {
     palette.setColor(QPalette::Highlight, QColor(10, 95, 200));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     return palette;
+}
+
+// What a painter drew, as a recording device keeps it: each text with where it went and its
+// colour, and the bounds of each shape and picture.
+struct Drawn {
+    enum Kind { Text, Shape, Picture };
+    Kind kind = Text;
+    QString text;
+    QRectF rect;
+    QColor color;
+};
+
+class RecordingDevice final : public QPaintDevice {
+public:
+    explicit RecordingDevice(const QSize &size)
+        : m_size(size) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QList<Drawn> &drawn() const { return m_engine.drawn; }
+    QList<Drawn> texts() const {
+        QList<Drawn> found;
+        for (const Drawn &item : m_engine.drawn)
+            if (item.kind == Drawn::Text)
+                found.append(item);
+        return found;
+    }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        // The screen's resolution, which the rows' font metrics are measured with.
+        const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / (dpi * 10);
+        case PdmHeightMM:
+            return m_size.height() * 254 / (dpi * 10);
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return dpi;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        Engine()
+            : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return QPaintEngine::User; }
+        void updateState(const QPaintEngineState &state) override {
+            if (state.state() & DirtyPen)
+                m_pen = state.pen();
+            if (state.state() & DirtyTransform)
+                m_transform = state.transform();
+        }
+        void drawTextItem(const QPointF &at, const QTextItem &item) override {
+            const QRectF rect(at.x(), at.y() - item.ascent(), item.width(),
+                              item.ascent() + item.descent());
+            drawn.append({Drawn::Text, item.text(), m_transform.mapRect(rect), m_pen.color()});
+        }
+        void drawPath(const QPainterPath &path) override {
+            drawn.append({Drawn::Shape, {}, m_transform.map(path).boundingRect(), {}});
+        }
+        void drawPolygon(const QPointF *points, int count, PolygonDrawMode) override {
+            drawn.append(
+                {Drawn::Shape,
+                 {},
+                 m_transform.map(QPolygonF(QList<QPointF>(points, points + count))).boundingRect(),
+                 {}});
+        }
+        void drawPixmap(const QRectF &rect, const QPixmap &, const QRectF &) override {
+            drawn.append({Drawn::Picture, {}, m_transform.mapRect(rect), {}});
+        }
+
+        QList<Drawn> drawn;
+
+    private:
+        QPen m_pen;
+        QTransform m_transform;
+    };
+
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+QList<Drawn> record(const CoinRow &row, int width = 400) {
+    RecordingDevice device({width, CoinRow::height()});
+    QPainter painter(&device);
+    row.paint(&painter, QRect(0, 0, width, CoinRow::height()), lightPalette(), QApplication::font(),
+              {});
+    painter.end();
+    return device.drawn();
+}
+
+QString describe(const QList<Drawn> &drawn) {
+    QStringList lines;
+    for (const Drawn &item : drawn) {
+        const QRectF &r = item.rect;
+        lines.append(QStringLiteral("%1 '%2' x %3..%4 y %5..%6")
+                         .arg(item.kind)
+                         .arg(item.text)
+                         .arg(r.left())
+                         .arg(r.right())
+                         .arg(r.top())
+                         .arg(r.bottom()));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Whether two drawn things share more than the antialiasing's fringe.
+bool overlap(const QRectF &a, const QRectF &b) {
+    return a.adjusted(0.5, 0.5, -0.5, -0.5).intersects(b.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 } // namespace
@@ -416,6 +547,244 @@ private Q_SLOTS:
         QVERIFY(hasColor(cached, CoinRow::sparklineRect(cached.rect()), colour));
         const QRect leftOfGraph(0, 0, graph.left() - SparklineCache::edge, CoinRow::height());
         QVERIFY(!hasColor(cached, leftOfGraph, colour));
+    }
+
+    // A large price is drawn whole, in either form of the row: the symbol and name give way (cut
+    // at their end) and the price's font may step down, but no digit is dropped. Catches a price
+    // cut from the left ("…3,456,790,000.00"), a plausible and wrong figure.
+    void largePriceDrawnWhole_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<float>("factor");
+        QTest::addColumn<bool>("sparkline");
+        QTest::addColumn<int>("width");
+        for (const bool sparkline : {false, true}) {
+            const char *form = sparkline ? "with sparkline" : "one line";
+            QTest::addRow("12 digits, %s", form)
+                << 123456790000.0 << "USD" << 1.0f << sparkline << 400;
+            QTest::addRow("bitcoin in rupiah, %s", form)
+                << 64000.5 << "IDR" << 16000.0f << sparkline << 400;
+            // A scroll bar narrows the rows.
+            QTest::addRow("12 digits beside a scroll bar, %s", form)
+                << 123456790000.0 << "USD" << 1.0f << sparkline << 380;
+        }
+    }
+    void largePriceDrawnWhole() {
+        QFETCH(double, price);
+        QFETCH(QString, currency);
+        QFETCH(float, factor);
+        QFETCH(bool, sparkline);
+        QFETCH(int, width);
+        SettingsKeys::fiatCurrency().setValue(currency);
+        ExchangeRateModel answer;
+        answer.success = true;
+        answer.rates.insert(currency, factor);
+        ExchangeRate::model() = answer;
+        TestPriceSources sources;
+        sources.factor = factor;
+        QJsonObject fields = withSparkline();
+        fields.insert("current_price", price);
+        const CoinRow row(*coin(fields), sources, sparkline, false);
+        QCOMPARE(row.isTwoLine(), sparkline);
+        const QString priceText = *row.priceText();
+        QVERIFY2(priceText.size() >= 16, qPrintable(priceText));
+
+        const QList<Drawn> drawn = record(row, width);
+        const auto whole = std::find_if(drawn.begin(), drawn.end(), [&](const Drawn &item) {
+            return item.kind == Drawn::Text && item.text == priceText;
+        });
+        QVERIFY2(whole != drawn.end(), qPrintable(describe(drawn)));
+        // Within the row's right margin, and clear of everything else drawn.
+        QVERIFY2(whole->rect.right() <= width - PopupMetrics::sideMargin + 1,
+                 qPrintable(describe(drawn)));
+        for (const Drawn &item : drawn) {
+            if (&item != &*whole)
+                QVERIFY2(!overlap(item.rect, whole->rect), qPrintable(describe(drawn)));
+        }
+        // The symbol and name that gave way are cut at their end.
+        for (const QString &text : {row.symbol(), row.name()}) {
+            const bool shown = std::any_of(drawn.begin(), drawn.end(), [&](const Drawn &item) {
+                return item.text == text ||
+                       (item.text.endsWith(QChar(0x2026)) && item.text.size() > 1 &&
+                        text.startsWith(item.text.chopped(1)));
+            });
+            QVERIFY2(shown, qPrintable(text + QLatin1Char('\n') + describe(drawn)));
+        }
+    }
+
+    // A figure too long for its place (a change of 3.4e38 %, a price of 3.4e38) stays within the
+    // row and draws over nothing else; its colour never reaches the symbol and name.
+    void longFiguresStayInTheirPlace_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("percentage");
+        QTest::addColumn<bool>("sparkline");
+        const double huge = double(std::numeric_limits<float>::max());
+        for (const bool sparkline : {false, true}) {
+            const char *form = sparkline ? "with sparkline" : "one line";
+            QTest::addRow("huge change, %s", form) << 2.0 << huge << sparkline;
+            QTest::addRow("huge price, %s", form) << huge << 5.5 << sparkline;
+            QTest::addRow("both huge, %s", form) << huge << -huge << sparkline;
+        }
+    }
+    void longFiguresStayInTheirPlace() {
+        QFETCH(double, price);
+        QFETCH(double, percentage);
+        QFETCH(bool, sparkline);
+        QJsonObject fields = withSparkline();
+        fields.insert("current_price", price);
+        fields.insert("price_change_percentage_24h", percentage);
+        const TestPriceSources sources;
+        const CoinRow row(*coin(fields), sources, sparkline, false);
+        QVERIFY(row.priceText() && row.change());
+
+        const QList<Drawn> drawn = record(row);
+        for (const Drawn &item : drawn) {
+            QVERIFY2(item.rect.left() >= 0 && item.rect.right() <= 400,
+                     qPrintable(describe(drawn)));
+        }
+        const QList<Drawn> texts = [&] {
+            QList<Drawn> found;
+            for (const Drawn &item : drawn)
+                if (item.kind == Drawn::Text)
+                    found.append(item);
+            return found;
+        }();
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            for (qsizetype j = i + 1; j < texts.size(); ++j)
+                QVERIFY2(!overlap(texts[i].rect, texts[j].rect), qPrintable(describe(drawn)));
+
+        const QImage image = render(row, lightPalette());
+        QVERIFY(!hasColor(image, QRect(0, 0, CoinRow::identityWidth, image.height()),
+                          row.change()->color));
+    }
+
+    // The selected row draws symbol, name and price in the highlight's text colour, as the search
+    // rows do; an unselected one in the text colour. Catches black texts on a dark highlight.
+    void selectedRowTextsInHighlightedTextColour_data() {
+        QTest::addColumn<QJsonObject>("fields");
+        QTest::addColumn<bool>("sparkline");
+        QTest::newRow("one line") << withSparkline() << false;
+        QTest::newRow("two lines") << withSparkline() << true;
+        QJsonObject noPrice = withSparkline();
+        noPrice.remove("current_price");
+        QTest::newRow("no price") << noPrice << false;
+    }
+    void selectedRowTextsInHighlightedTextColour() {
+        QFETCH(QJsonObject, fields);
+        QFETCH(bool, sparkline);
+        SettingsKeys::showSparkline().setValue(sparkline);
+        const std::shared_ptr<Coin> record = coin(fields);
+        QPalette palette = lightPalette();
+        palette.setColor(QPalette::Highlight, QColor(20, 60, 160));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        const TestPriceSources sources;
+        const CoinRow row(*record, sources, sparkline, false);
+        const QString price =
+            row.priceText().value_or(QCoreApplication::translate("CoinRow", "No Price Data"));
+        for (const bool selected : {false, true}) {
+            CoinRowDelegate delegate(&sources, nullptr, [sparkline] { return sparkline; });
+            QStandardItemModel model;
+            auto *item = new QStandardItem;
+            item->setData(QVariant::fromValue(record), FavoritesModel::CoinRole);
+            model.appendRow(item);
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 400, CoinRow::height() + PopupMetrics::dividerHeight);
+            option.palette = palette;
+            option.font = QApplication::font();
+            option.state = QStyle::State_Enabled;
+            if (selected)
+                option.state |= QStyle::State_Selected;
+            RecordingDevice device(option.rect.size());
+            QPainter painter(&device);
+            delegate.paint(&painter, option, model.index(0, 0));
+            painter.end();
+            const QColor expected =
+                palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+            for (const QString &text : {row.symbol(), row.name(), price}) {
+                const QList<Drawn> texts = device.texts();
+                const auto found = std::find_if(texts.begin(), texts.end(),
+                                                [&](const Drawn &d) { return d.text == text; });
+                QVERIFY2(found != texts.end(), qPrintable(text + '\n' + describe(texts)));
+                QCOMPARE(found->color, expected);
+            }
+        }
+    }
+
+    // The outline keeps the row's 2 pixels of padding from the divider above and from the next
+    // row's divider below. Catches an outline touching the divider above (0) with 3 below.
+    void outlinePaddedFromDividers() {
+        const TestPriceSources sources;
+        CoinRowDelegate delegate(&sources, nullptr, [] { return false; });
+        QStandardItemModel model;
+        auto *item = new QStandardItem;
+        item->setData(QVariant::fromValue(coin({{"current_price", 2.0}})),
+                      FavoritesModel::CoinRole);
+        item->setData(true, FavoritesModel::DividerRole);
+        model.appendRow(item);
+        QStyleOptionViewItem option;
+        option.font = QApplication::font();
+        const QSize size = delegate.sizeHint(option, model.index(0, 0));
+        QImage image(400, size.height(), QImage::Format_ARGB32);
+        const QPalette palette = lightPalette();
+        image.fill(palette.color(QPalette::Base));
+        option.rect = image.rect();
+        option.palette = palette;
+        option.state = QStyle::State_Enabled;
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0, 0));
+        painter.end();
+
+        // The divider: the row's first line, across the middle of the row.
+        const QColor mid = palette.color(QPalette::Mid);
+        QCOMPARE(image.pixelColor(200, 0).rgb(), mid.rgb());
+        // The outline's top and bottom edges, through the middle of the outline.
+        const int x = PopupMetrics::sideMargin + PopupMetrics::outlineSize / 2;
+        int top = -1;
+        int bottom = -1;
+        for (int y = 1; y < image.height(); ++y) {
+            if (image.pixelColor(x, y) != palette.color(QPalette::Base)) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        }
+        QCOMPARE(bottom - top + 1, PopupMetrics::outlineSize);
+        QCOMPARE(top - 1, PopupMetrics::verticalPadding);
+        // Below it, up to the next row's divider.
+        QCOMPARE(image.height() - 1 - bottom, PopupMetrics::verticalPadding);
+    }
+
+    // The smooth curve swings past its highest and lowest points: all of it stays within the
+    // graph, so that no peak is cut flat at the graph's edge.
+    void sparklineCurveWithinItsGraph_data() {
+        QTest::addColumn<QList<double>>("points");
+        QTest::newRow("steep peak") << QList<double>{1, 5, 10, 9, 1};
+        QTest::newRow("steep trough") << QList<double>{9, 5, 0, 1, 9};
+        QTest::newRow("zigzag") << QList<double>{1, 4, 2, 8, 3, 10, 1, 6};
+    }
+    void sparklineCurveWithinItsGraph() {
+        QFETCH(QList<double>, points);
+        const QRectF graph(10, 4, 90, 32);
+        const QRectF reach = Sparkline::path(points, graph).boundingRect();
+        QVERIFY2(reach.top() >= graph.top() - 1e-6 && reach.bottom() <= graph.bottom() + 1e-6,
+                 qPrintable(QStringLiteral("%1..%2").arg(reach.top()).arg(reach.bottom())));
+        // It still fills the graph's height.
+        QVERIFY(qFuzzyCompare(reach.height(), graph.height()));
+    }
+
+    // In the row's drawn sparkline the peak is whole: every column of the graph has its piece of
+    // the line. Catches a curve that runs past the pixmap's edge, where it is cut away.
+    void sparklinePeakNotCut() {
+        const SparklineCache::Look look{
+            {1, 5, 10, 9, 1}, QColor(0, 255, 0), {}, {CoinRow::sparklineWidth, 32}, 1};
+        const QImage image = SparklineCache::render(look, CoinRow::sparklineLineWidth).toImage();
+        for (int x = SparklineCache::edge; x < SparklineCache::edge + CoinRow::sparklineWidth;
+             ++x) {
+            int strongest = 0;
+            for (int y = 0; y < image.height(); ++y)
+                strongest = std::max(strongest, qAlpha(image.pixel(x, y)));
+            QVERIFY2(strongest >= 128, qPrintable(QStringLiteral("column %1").arg(x)));
+        }
     }
 };
 

@@ -292,6 +292,29 @@ private Q_SLOTS:
         QVERIFY(view.moreButton()->icon().cacheKey() != more);
     }
 
+    // The row menu's images are drawn in the palette's text colour too. Catches the fixed grey
+    // (1.6 to 2.9:1 on a dark palette).
+    void contextMenuIconsInTheTextColour_data() { headerIconsInTheTextColour_data(); }
+    void contextMenuIconsInTheTextColour() {
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        PopoverView &view = start({QStringLiteral("bitcoin"), QStringLiteral("ethereum")},
+                                  {QStringLiteral("bitcoin")});
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, text);
+        view.setPalette(palette);
+        const std::unique_ptr<QMenu> menu = view.contextMenu(coin(QStringLiteral("ethereum")));
+        int icons = 0;
+        for (const QAction *action : menu->actions()) {
+            if (action->icon().isNull())
+                continue;
+            ++icons;
+            QCOMPARE(opaqueColours(action->icon()), QSet<QRgb>{text.rgb()});
+        }
+        QCOMPARE(icons, 3);
+    }
+
     void moreMenu_data() {
         QTest::addColumn<bool>("exchangeStored");
         QTest::addColumn<QStringList>("items");

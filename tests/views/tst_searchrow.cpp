@@ -73,9 +73,10 @@ private Q_SLOTS:
         m_events.clear();
         m_view = std::make_unique<QListView>();
         m_model = std::make_unique<SearchResultsModel>(m_center->searchResultsWrapper);
-        m_row = new SearchRow(m_center.get(),
-                              {[this](const QString &name) { m_events.append(name); }, nullptr},
-                              m_view.get());
+        m_row = new SearchRow(
+            m_center.get(),
+            {[this](const QString &name) { m_events.append(name); }, nullptr, nullptr},
+            m_view.get());
         m_view->setItemDelegate(m_row);
         m_view->setModel(m_model.get());
         m_view->resize(400, 300);

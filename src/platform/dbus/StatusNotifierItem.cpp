@@ -70,6 +70,13 @@ void StatusNotifierItem::setToolTipTitle(const QString &title) {
     Q_EMIT NewToolTip();
 }
 
+void StatusNotifierItem::setAccessibleDescription(const QString &description) {
+    if (description == m_accessibleDescription)
+        return;
+    m_accessibleDescription = description;
+    Q_EMIT NewTitle();
+}
+
 SniToolTip StatusNotifierItem::toolTip() const {
     SniToolTip tip;
     tip.title = m_toolTipTitle.isEmpty() ? m_title : m_toolTipTitle;

@@ -62,6 +62,9 @@ public:
     // The tool tip's title; its text is then the program's name. Some panels show only the
     // title, so the title is what must be read (the prices). Empty: the program's name as title.
     void setToolTipTitle(const QString &title);
+    // What a screen reader says for the item in place of its label (a label of signs alone);
+    // empty: the label. Announced with NewTitle, as the label is.
+    void setAccessibleDescription(const QString &description);
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return m_id; }
@@ -77,8 +80,13 @@ public:
     QString label() const { return m_label; }
     QString labelGuide() const { return m_label; }
     uint orderingIndex() const { return 0; }
-    // What a screen reader says for the item: its text, else the program's name.
-    QString iconAccessibleDesc() const { return m_label.isEmpty() ? m_title : m_label; }
+    // What a screen reader says for the item: its description, else its text, else the program's
+    // name.
+    QString iconAccessibleDesc() const {
+        if (!m_accessibleDescription.isEmpty())
+            return m_accessibleDescription;
+        return m_label.isEmpty() ? m_title : m_label;
+    }
     // The last activation token a panel handed over; empty when none.
     QString activationToken() const { return m_activationToken; }
     QString emptyText() const { return {}; }
@@ -116,6 +124,7 @@ private:
     QString m_title;
     QString m_label;
     QString m_toolTipTitle;
+    QString m_accessibleDescription;
     QString m_iconName;
     QString m_iconThemePath;
     QString m_activationToken;

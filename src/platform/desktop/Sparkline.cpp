@@ -1,6 +1,7 @@
 #include "platform/desktop/Sparkline.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,13 @@ QPainterPath path(const QList<double> &points, const QRectF &rect) {
         const QPointF c2 = p2 - (p3 - p1) / 6.0;
         curve.cubicTo(c1, c2, p2);
     }
-    return curve;
+    // The curve swings past the highest and lowest points: its whole reach, not only the points,
+    // is fitted into the rectangle, so that nothing of it is cut at the edges.
+    const QRectF reach = curve.boundingRect();
+    if (reach.height() <= 0)
+        return curve;
+    const double scale = rect.height() / reach.height();
+    return QTransform(1, 0, 0, scale, 0, rect.top() - reach.top() * scale).map(curve);
 }
 
 void paint(QPainter *painter, const QRectF &rect, const QList<double> &points, const QColor &color,

@@ -11,8 +11,9 @@ class QPainter;
 // without markers, fill or zero line.
 namespace Sparkline {
 
-// The curve through the points, filling the rectangle (the lowest point on its bottom edge, the
-// highest on its top edge); empty for fewer than two points.
+// The curve through the points, filling the rectangle (its lowest reach on the bottom edge, its
+// highest on the top edge: the curve swings a little past the extreme points); empty for fewer
+// than two points.
 QPainterPath path(const QList<double> &points, const QRectF &rect);
 void paint(QPainter *painter, const QRectF &rect, const QList<double> &points, const QColor &color,
            qreal lineWidth);

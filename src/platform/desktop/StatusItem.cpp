@@ -20,6 +20,11 @@ void StatusItem::setTitle(const QString &title) {
     update();
 }
 
+void StatusItem::setAccessibleDescription(const QString &description) {
+    m_accessibleDescription = description;
+    update();
+}
+
 void StatusItem::click(const QRect &bounds) {
     // Without a position (a menu entry) the item is where the panel last said it was:
     // the pointer may be anywhere then.

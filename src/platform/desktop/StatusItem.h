@@ -33,6 +33,10 @@ public:
     const QString &title() const { return m_title; }
     void setTitle(const QString &title);
 
+    // What a screen reader says for the item; empty: the title itself.
+    const QString &accessibleDescription() const { return m_accessibleDescription; }
+    void setAccessibleDescription(const QString &description);
+
     const QFont &font() const { return m_font; }
     void setFont(const QFont &font) { m_font = font; }
 
@@ -54,6 +58,7 @@ private:
     double m_length = squareLength;
     std::optional<QIcon> m_image;
     QString m_title;
+    QString m_accessibleDescription;
     QFont m_font;
     std::function<void()> m_action;
     std::optional<QRect> m_bounds;

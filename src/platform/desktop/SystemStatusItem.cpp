@@ -147,6 +147,7 @@ void SystemStatusItem::update() {
         // A tool tip may be read as markup by the panel: the title is text.
         m_item->setToolTipTitle(title().toHtmlEscaped());
     }
+    m_item->setAccessibleDescription(accessibleDescription());
     if (m_tray)
         m_tray->setToolTip(PlainText::toolTip(title()));
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// Tells screen readers a short message without drawing anything: an alert of no size whose name
+// is the message, shown anew for each message (readers read an alert as it shows).
+class Announcer final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Announcer(QWidget *parent);
+
+    // Nothing is said while the window it is in is hidden.
+    void announce(const QString &message);
+};
