@@ -21,12 +21,14 @@
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -46,6 +48,18 @@ QIcon namedIcon(const QString &name) {
 
 QIcon namedIcon(const QString &name, const QColor &color) {
     return NamedImages::image(name, color, {iconPixels, iconPixels}).value_or(QIcon());
+}
+
+// Makes the first item of the menu the current one as soon as the menu shows.
+void focusFirstItemOnceShown(QMenu *menu) {
+    QTimer::singleShot(0, menu, [menu] {
+        const QList<QAction *> actions = menu->actions();
+        const auto first = std::find_if(actions.cbegin(), actions.cend(), [](QAction *action) {
+            return !action->isSeparator() && action->isVisible() && action->isEnabled();
+        });
+        if (menu->isVisible() && !menu->activeAction() && first != actions.cend())
+            menu->setActiveAction(*first);
+    });
 }
 } // namespace
 
@@ -129,7 +143,9 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_favoritesView->setMoveHandler(
         [this](const QList<int> &offsets, int destination) { move(offsets, destination); });
     m_favoritesView->setMenuHandler(
-        [this](const QModelIndex &index, const QPoint &at) { showContextMenu(index, at); });
+        [this](const QModelIndex &index, const QPoint &at, bool byKeyboard) {
+            showContextMenu(index, at, byKeyboard);
+        });
     m_favoritesView->setAccessibleName(tr("Favorites"));
     m_lists->addWidget(m_favoritesView);
 
@@ -222,11 +238,14 @@ void PopoverView::toggleSearch() {
 
 void PopoverView::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    // Opened from the keyboard (a shortcut), the keys go to the favourites, the first one current.
+    // The keys go to the favourites, the first one current; no row shows selected until the
+    // user moves to one or clicks it.
     if (m_showSearch)
         return;
+    QItemSelectionModel *selection = m_favoritesView->selectionModel();
+    selection->clearSelection();
     if (!m_favoritesView->currentIndex().isValid() && m_favorites->rowCount() > 0)
-        m_favoritesView->setCurrentIndex(m_favorites->index(0, 0));
+        selection->setCurrentIndex(m_favorites->index(0, 0), QItemSelectionModel::NoUpdate);
     m_favoritesView->setFocus(Qt::OtherFocusReason);
 }
 
@@ -382,16 +401,22 @@ std::unique_ptr<QMenu> PopoverView::contextMenu(const CoinPtr &coin) {
     return menu;
 }
 
-void PopoverView::showContextMenu(const QModelIndex &index, const QPoint &globalPos) {
+void PopoverView::showContextMenu(const QModelIndex &index, const QPoint &globalPos,
+                                  bool byKeyboard) {
     const CoinPtr coin = m_favorites->coin(index.row());
     if (!coin)
         return;
     const std::unique_ptr<QMenu> menu = contextMenu(coin);
+    // Opened from the keyboard, the first item is the current one, which a reader reads.
+    if (byKeyboard)
+        focusFirstItemOnceShown(menu.get());
     menu->exec(globalPos);
 }
 
 void PopoverView::move(const QList<int> &fromOffsets, int toOffset) {
     m_dataCenter->moveFavorites(fromOffsets, toOffset);
+    // The rows follow at once: a next move counts on the order this one made.
+    m_favorites->refresh();
 }
 
 std::optional<QUrl> PopoverView::tradingViewLink(const Coin &coin) {

@@ -34,6 +34,10 @@ add_dependencies(tst_quillmore quillmore)
 # What a screen reader reads of the popup, through the accessibility bus and libatspi.
 add_app_test(tst_accessibility SOURCES app/tst_accessibility.cpp LABEL x11)
 set_property(TEST tst_accessibility APPEND PROPERTY ENVIRONMENT QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+# What a screen reader reads as the user moves in the popup: the window, rows and menus.
+add_app_test(tst_popupaccessibility SOURCES app/tst_popupaccessibility.cpp LABEL x11)
+set_property(TEST tst_popupaccessibility APPEND PROPERTY ENVIRONMENT
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
 # The popup from the keyboard alone.
 add_app_test(tst_popupkeyboard SOURCES app/tst_popupkeyboard.cpp LABEL gui)
 # The Debian package: made from this build, unpacked, checked, its program started once.

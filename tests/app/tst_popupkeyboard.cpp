@@ -4,10 +4,12 @@
 #include "FakeCatalogue.h"
 #include "FakeMarketData.h"
 #include "OfflineServices.h"
+#include "OpenMenu.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "market/MarketLists.h"
 #include "platform/DefaultsStore.h"
+#include "platform/desktop/ContextMenuKey.h"
 #include "platform/desktop/PopoverWindow.h"
 #include "settings/SettingsKeys.h"
 #include "views/FavoritesListView.h"
@@ -32,6 +34,8 @@ const QKeyCombination ctrlAltK(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K)
 class TestPopupKeyboard : public QObject {
     Q_OBJECT
 
+    // As the program installs it.
+    const ContextMenuKey m_contextMenuKey;
     QNetworkAccessManager m_network;
     std::unique_ptr<FakeMarketService> m_market;
     std::unique_ptr<DataCenter> m_dataCenter;
@@ -109,6 +113,128 @@ private Q_SLOTS:
         QVERIFY(popover()->isShown());
         QCOMPARE(popover()->focusWidget(), view()->favoritesView());
         QCOMPARE(view()->favoritesView()->currentIndex().row(), 0);
+    }
+
+    // However opened, the popup shows no row selected until the user moves or clicks; the first
+    // row is current all the same, for the keys.
+    void noRowShowsSelectedOnOpening_data() {
+        QTest::addColumn<bool>("byShortcut");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("shortcut") << true;
+    }
+
+    void noRowShowsSelectedOnOpening() {
+        QFETCH(bool, byShortcut);
+        FavoritesListView *list = view()->favoritesView();
+        for (int opening = 0; opening < 2; ++opening) {
+            if (byShortcut)
+                m_fakes.keys->release(ctrlAltK);
+            else
+                open();
+            QVERIFY(popover()->isShown());
+            QCOMPARE(popover()->focusWidget(), list);
+            QCOMPARE(list->currentIndex().row(), opening);
+            QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+            // The keys select: Down moves to the next row and shows it selected.
+            QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->currentIndex().row(), opening + 1);
+            QCOMPARE(list->selectionModel()->selectedIndexes(),
+                     QModelIndexList{list->currentIndex()});
+            QTest::keyClick(list, Qt::Key_Up);
+            QCOMPARE(list->selectionModel()->selectedIndexes(),
+                     QModelIndexList{list->currentIndex()});
+            QTest::keyClick(list, Qt::Key_Down);
+            popover()->performClose();
+            QVERIFY(!popover()->isShown());
+        }
+        // A click selects the row clicked.
+        open();
+        const QModelIndex third = list->model()->index(2, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(third).center());
+        QCOMPARE(list->selectionModel()->selectedIndexes(), QModelIndexList{third});
+    }
+
+    // Alt+Up and Alt+Down move the current row one place, in the list and in the stored ids, as
+    // a drop does; the row stays current and shows selected.
+    void altArrowsMoveTheCurrentRow_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QList<Qt::Key>>("keys");
+        QTest::addColumn<QList<int>>("order"); // the rows of before, in their new order
+        QTest::addColumn<int>("current");
+        QTest::newRow("down") << 0 << QList<Qt::Key>{Qt::Key_Down} << QList<int>{1, 0, 2} << 1;
+        QTest::newRow("up") << 2 << QList<Qt::Key>{Qt::Key_Up} << QList<int>{0, 2, 1} << 1;
+        QTest::newRow("down twice")
+            << 0 << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down} << QList<int>{1, 2, 0} << 2;
+        QTest::newRow("down then up")
+            << 1 << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Up} << QList<int>{0, 1, 2} << 1;
+        QTest::newRow("up at the top")
+            << 0 << QList<Qt::Key>{Qt::Key_Up} << QList<int>{0, 1, 2} << 0;
+        QTest::newRow("down at the bottom")
+            << 7 << QList<Qt::Key>{Qt::Key_Down} << QList<int>{0, 1, 2} << 7;
+    }
+
+    void altArrowsMoveTheCurrentRow() {
+        QFETCH(int, row);
+        QFETCH(QList<Qt::Key>, keys);
+        QFETCH(QList<int>, order);
+        QFETCH(int, current);
+        open();
+        FavoritesListView *list = view()->favoritesView();
+        const QStringList before = SettingsKeys::favoriteCoins().value();
+        QCOMPARE(before.size(), 8);
+        const QString moved = before[row];
+        list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                                QItemSelectionModel::NoUpdate);
+        for (Qt::Key key : keys)
+            QTest::keyClick(list, key, Qt::AltModifier);
+        QStringList expected = before;
+        for (int i = 0; i < order.size(); ++i)
+            expected[i] = before[order[i]];
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), expected);
+        QStringList shown;
+        for (const CoinPtr &coin : m_dataCenter->favoriteCoins())
+            shown.append(coin->id.value_or(QString()));
+        QCOMPARE(shown, expected);
+        QCOMPARE(list->currentIndex().row(), current);
+        QCOMPARE(list->currentIndex().data(FavoritesModel::IdRole).toString(), moved);
+        QCOMPARE(list->model()->index(current, 0).data(FavoritesModel::IdRole).toString(), moved);
+        if (current != row)
+            QCOMPARE(list->selectionModel()->selectedIndexes(),
+                     QModelIndexList{list->currentIndex()});
+    }
+
+    // Shift+F10 opens a context menu as the Menu key does: the current favourite's, and the
+    // search field's.
+    void shiftF10OpensTheContextMenu_data() {
+        QTest::addColumn<bool>("inSearch");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("favourite") << false << QStringLiteral("About ETH");
+        QTest::newRow("search field") << true << QStringLiteral("Select All");
+    }
+
+    void shiftF10OpensTheContextMenu() {
+        QFETCH(bool, inSearch);
+        QFETCH(QString, item);
+        open();
+        QWidget *focused = view()->favoritesView();
+        if (inSearch) {
+            view()->toggleSearch();
+            focused = view()->searchBar()->focusWidget() ? view()->searchBar()->focusWidget()
+                                                         : view()->searchBar();
+        } else {
+            QTest::keyClick(focused, Qt::Key_Down);
+        }
+        QCOMPARE(popover()->focusWidget(), focused);
+        QStringList texts;
+        whenMenuOpens(this, [&](QMenu *menu) {
+            for (QAction *action : menu->actions())
+                texts.append(action->text().remove(u'&').section(u'\t', 0, 0));
+            menu->close();
+        });
+        QTest::keyClick(popover()->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(!texts.isEmpty());
+        QVERIFY2(texts.contains(item), qPrintable(texts.join(u'|')));
+        QVERIFY(popover()->isShown());
     }
 
     // Enter presses the "+", the back arrow and the menu button as Space does.
