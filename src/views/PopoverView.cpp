@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -97,7 +98,12 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     headerLayout->addWidget(m_title, 1);
 
     m_moreMenu = new QMenu(this);
-    connect(m_moreMenu, &QMenu::aboutToShow, this, &PopoverView::rebuildMoreMenu);
+    connect(m_moreMenu, &QMenu::aboutToShow, this, [this] {
+        rebuildMoreMenu();
+        // Opened from the keyboard (no button held), its first item is current, to be read.
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            focusFirstItemOnceShown(m_moreMenu);
+    });
     m_moreButton = new QToolButton(header);
     m_moreButton->setAutoRaise(true);
     m_moreButton->setIconSize({iconPixels, iconPixels});
@@ -336,6 +342,8 @@ void PopoverView::rebuildMoreMenu() {
     m_moreMenu->addAction(tr("Rate the App 🤩"), this, &PopoverView::rateRequested);
     m_moreMenu->addAction(tr("Copy the Link"), this, &PopoverView::copyLink);
     m_recommendMenu = m_moreMenu->addMenu(tr("Recommend"));
+    // A reader names the submenu it enters.
+    m_recommendMenu->setAccessibleName(m_recommendMenu->title());
     m_recommendMenu->addAction(tr("Share via Email"), this, &PopoverView::shareViaEmailRequested);
     m_recommendMenu->addAction(tr("Share on Twitter"), this, &PopoverView::shareOnTwitterRequested);
     m_recommendMenu->addAction(tr("Share on Facebook"), this,

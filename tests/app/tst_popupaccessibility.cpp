@@ -188,8 +188,19 @@ private Q_SLOTS:
     }
 
     // A menu opened from the keyboard says so at once: its first item takes the focus.
+    void aKeyboardMenuReadsItsFirstItem_data() {
+        QTest::addColumn<bool>("moreMenu");
+        QTest::newRow("a row's menu, Shift+F10") << false;
+        QTest::newRow("the \"…\" menu, Space") << true;
+    }
+
     void aKeyboardMenuReadsItsFirstItem() {
+        QFETCH(bool, moreMenu);
         open();
+        if (moreMenu) {
+            view()->moreButton()->setFocus(Qt::TabFocusReason);
+            QVERIFY(m_listener.waitForContaining(QStringLiteral("focus: | push button | Menu |")));
+        }
         QString read;
         bool menuClosed = false;
         whenMenuOpens(this, [&](QMenu *menu) {
@@ -200,7 +211,10 @@ private Q_SLOTS:
             menu->close();
             menuClosed = true;
         });
-        QTest::keyClick(popover()->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        if (moreMenu)
+            QTest::keyClick(popover()->windowHandle(), Qt::Key_Space);
+        else
+            QTest::keyClick(popover()->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(menuClosed);
         QVERIFY2(!read.isEmpty(), qPrintable(events()));
     }
