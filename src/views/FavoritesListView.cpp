@@ -24,19 +24,19 @@ FavoritesListView::FavoritesListView(QWidget *parent)
 }
 
 void FavoritesListView::setModel(QAbstractItemModel *model) {
-    if (QAbstractItemModel *old = this->model())
-        disconnect(old, nullptr, this, nullptr);
+    disconnect(m_beforeReset);
+    disconnect(m_afterReset);
     QListView::setModel(model);
     if (!model)
         return;
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+    m_beforeReset = connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         const QModelIndex current = currentIndex();
         m_currentRow = current.isValid() ? current.row() : -1;
         m_currentId = current.data(FavoritesModel::IdRole);
         m_currentSelected = current.isValid() && selectionModel()->isSelected(current);
     });
     // Connected after the view's own reset, which forgets the current row.
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+    m_afterReset = connect(model, &QAbstractItemModel::modelReset, this, [this] {
         const int rows = this->model()->rowCount();
         if (m_currentRow < 0 || rows == 0)
             return;

@@ -41,4 +41,6 @@ private:
     int m_currentRow = -1;
     QVariant m_currentId;
     bool m_currentSelected = false;
+    QMetaObject::Connection m_beforeReset;
+    QMetaObject::Connection m_afterReset;
 };

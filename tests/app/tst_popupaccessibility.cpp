@@ -1,22 +1,15 @@
 // What a screen reader reads of the popup as the user moves in it: the window it enters, the row
 // it lands on, the menu it opens and the row after a removal, through the accessibility bus.
 #include "AccessibilityReader.h"
-#include "FakeAppServices.h"
-#include "FakeCatalogue.h"
-#include "FakeMarketData.h"
 #include "OfflineServices.h"
 #include "OpenMenu.h"
+#include "PopupApp.h"
 #include "TestEnvironment.h"
-#include "app/AppDelegate.h"
-#include "platform/desktop/ContextMenuKey.h"
-#include "platform/desktop/PopoverWindow.h"
 #include "views/FavoritesListView.h"
-#include "views/FavoritesModel.h"
-#include "views/PopoverView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
-#include <QNetworkAccessManager>
 #include <QTest>
 #include <QToolButton>
 
@@ -43,6 +36,18 @@ bool isFocusEvent(const QString &line) {
     return line.startsWith(QStringLiteral("focus: | "));
 }
 
+// Counts the key releases it receives.
+class KeyReleases final : public QWidget {
+public:
+    int count = 0;
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override {
+        ++count;
+        QWidget::keyReleaseEvent(event);
+    }
+};
+
 } // namespace
 
 class TestPopupAccessibility : public QObject {
@@ -50,23 +55,12 @@ class TestPopupAccessibility : public QObject {
 
     AccessibilityBus m_bus;
     AccessibilityListener m_listener;
-    const ContextMenuKey m_contextMenuKey;
-    QNetworkAccessManager m_network;
-    std::unique_ptr<FakeMarketService> m_market;
-    std::unique_ptr<DataCenter> m_dataCenter;
-    std::unique_ptr<AppDelegate> m_delegate;
-    FakeAppServices m_fakes;
+    PopupApp m_app;
 
-    PopoverWindow *popover() const { return m_delegate->popover(); }
-    PopoverView *view() const { return popover()->findChild<PopoverView *>(); }
+    PopoverWindow *popover() const { return m_app.popover(); }
+    PopoverView *view() const { return m_app.view(); }
     FavoritesListView *list() const { return view()->favoritesView(); }
-
-    void open() {
-        m_delegate->togglePopover();
-        QVERIFY(popover()->isShown());
-        QApplication::setActiveWindow(popover());
-        QTRY_VERIFY(popover()->isActiveWindow());
-    }
+    void open() { m_app.open(); }
 
     // The last focus event a reader received, once the object got the focus after the list
     // took it (the list's own focus event, read last, would hide it).
@@ -104,17 +98,7 @@ private Q_SLOTS:
 
     void init() {
         TestEnvironment::resetStandardStore();
-        m_market = std::make_unique<FakeMarketService>();
-        QVERIFY(m_market->start());
-        serveDefaultFavorites(*m_market);
-        serveCatalogue(*m_market);
-        DataCenter::Services services = m_market->dataCenterServices(&m_network);
-        services.pollOnTimer = false;
-        m_dataCenter = std::make_unique<DataCenter>(services);
-        m_delegate = std::make_unique<AppDelegate>(m_fakes.make(m_dataCenter.get()));
-        m_delegate->applicationDidFinishLaunching();
-        QTRY_COMPARE(m_dataCenter->favoriteCoins().size(), 8);
-        QTRY_COMPARE(view()->favoritesModel()->rowCount(), 8);
+        m_app.start();
         // The program sends events once the registry told it a reader listens.
         open();
         QVERIFY(m_listener.primed(
@@ -130,10 +114,14 @@ private Q_SLOTS:
         m_listener.clear();
     }
 
-    void cleanup() {
-        m_delegate.reset();
-        m_dataCenter.reset();
-        m_market.reset();
+    void cleanup() { m_app.stop(); }
+
+    // The reader's bridge holds a copy of each key until the reader has seen it; the keys reach
+    // the program in order, so once a last one is through none is held when the program ends.
+    void cleanupTestCase() {
+        KeyReleases last;
+        QTest::keyClick(&last, Qt::Key_A);
+        QTRY_COMPARE(last.count, 1);
     }
 
     // The popup is a window titled by the program's name, and a reader is told it entered it.
@@ -247,7 +235,7 @@ private Q_SLOTS:
         });
         QTest::keyClick(popover()->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
         QTRY_COMPARE(list()->model()->rowCount(), 7);
-        QCOMPARE(m_dataCenter->favoriteCoins().size(), 7);
+        QCOMPARE(m_app.dataCenter()->favoriteCoins().size(), 7);
         QVERIFY(list()->hasFocus());
         QCOMPARE(list()->currentIndex().row(), nextRow);
         QCOMPARE(list()->currentIndex().data(Qt::AccessibleTextRole).toString(), next);

@@ -1,26 +1,19 @@
 // The popup from the keyboard alone: opened by the shortcut, the header's buttons, the search
 // results and the Escape key, on the fake market service.
-#include "FakeAppServices.h"
-#include "FakeCatalogue.h"
-#include "FakeMarketData.h"
 #include "OfflineServices.h"
 #include "OpenMenu.h"
+#include "PopupApp.h"
 #include "TestEnvironment.h"
-#include "app/AppDelegate.h"
 #include "market/MarketLists.h"
 #include "platform/DefaultsStore.h"
-#include "platform/desktop/ContextMenuKey.h"
-#include "platform/desktop/PopoverWindow.h"
 #include "settings/SettingsKeys.h"
 #include "views/FavoritesListView.h"
 #include "views/FavoritesModel.h"
-#include "views/PopoverView.h"
 #include "views/SearchBar.h"
 
 #include <QApplication>
 #include <QListView>
 #include <QMenu>
-#include <QNetworkAccessManager>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -34,28 +27,16 @@ const QKeyCombination ctrlAltK(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K)
 class TestPopupKeyboard : public QObject {
     Q_OBJECT
 
-    // As the program installs it.
-    const ContextMenuKey m_contextMenuKey;
-    QNetworkAccessManager m_network;
-    std::unique_ptr<FakeMarketService> m_market;
-    std::unique_ptr<DataCenter> m_dataCenter;
-    std::unique_ptr<AppDelegate> m_delegate;
-    FakeAppServices m_fakes;
+    PopupApp m_app;
 
-    PopoverWindow *popover() const { return m_delegate->popover(); }
-    PopoverView *view() const { return popover()->findChild<PopoverView *>(); }
-
-    void open() {
-        m_delegate->togglePopover();
-        QVERIFY(popover()->isShown());
-        QApplication::setActiveWindow(popover());
-        QTRY_VERIFY(popover()->isActiveWindow());
-    }
+    PopoverWindow *popover() const { return m_app.popover(); }
+    PopoverView *view() const { return m_app.view(); }
+    void open() { m_app.open(); }
 
     // The search mode with "e" typed and its results listed.
     void search() {
         if (coinList().isEmpty())
-            m_dataCenter->fetchSearchList();
+            m_app.dataCenter()->fetchSearchList();
         QTRY_VERIFY(!coinList().isEmpty());
         view()->toggleSearch();
         QVERIFY(view()->showSearch());
@@ -84,32 +65,17 @@ private Q_SLOTS:
     void init() {
         TestEnvironment::resetStandardStore();
         coinList().clear();
-        m_market = std::make_unique<FakeMarketService>();
-        QVERIFY(m_market->start());
-        serveDefaultFavorites(*m_market);
-        serveCatalogue(*m_market);
         DefaultsStore::standard()->setValue(
             QStringLiteral("shortcut_togglePopover"),
             QStringLiteral(R"({"carbonKeyCode":40,"carbonModifiers":6144})"));
-        DataCenter::Services services = m_market->dataCenterServices(&m_network);
-        services.pollOnTimer = false;
-        m_dataCenter = std::make_unique<DataCenter>(services);
-        m_delegate = std::make_unique<AppDelegate>(m_fakes.make(m_dataCenter.get()));
-        m_delegate->applicationDidFinishLaunching();
-        QTRY_COMPARE(m_dataCenter->favoriteCoins().size(), 8);
-        // The list takes the data on the next turn of the event loop, as a user would see it.
-        QTRY_COMPARE(view()->favoritesModel()->rowCount(), 8);
+        m_app.start();
     }
 
-    void cleanup() {
-        m_delegate.reset();
-        m_dataCenter.reset();
-        m_market.reset();
-    }
+    void cleanup() { m_app.stop(); }
 
     // Opened by the shortcut, the keys go to the favourites at once, the first row current.
     void theShortcutOpensWithTheFavoritesFocused() {
-        m_fakes.keys->release(ctrlAltK);
+        m_app.fakes.keys->release(ctrlAltK);
         QVERIFY(popover()->isShown());
         QCOMPARE(popover()->focusWidget(), view()->favoritesView());
         QCOMPARE(view()->favoritesView()->currentIndex().row(), 0);
@@ -128,7 +94,7 @@ private Q_SLOTS:
         FavoritesListView *list = view()->favoritesView();
         for (int opening = 0; opening < 2; ++opening) {
             if (byShortcut)
-                m_fakes.keys->release(ctrlAltK);
+                m_app.fakes.keys->release(ctrlAltK);
             else
                 open();
             QVERIFY(popover()->isShown());
@@ -192,7 +158,7 @@ private Q_SLOTS:
             expected[i] = before[order[i]];
         QCOMPARE(SettingsKeys::favoriteCoins().value(), expected);
         QStringList shown;
-        for (const CoinPtr &coin : m_dataCenter->favoriteCoins())
+        for (const CoinPtr &coin : m_app.dataCenter()->favoriteCoins())
             shown.append(coin->id.value_or(QString()));
         QCOMPARE(shown, expected);
         QCOMPARE(list->currentIndex().row(), current);
@@ -285,10 +251,10 @@ private Q_SLOTS:
         QListView *list = view()->searchResultsView();
         QTest::keyClick(list, key);
         QVERIFY(SettingsKeys::favoriteCoins().value().contains(QStringLiteral("tether")));
-        QCOMPARE(m_fakes.usage->events.count(QStringLiteral("Add Token")), 1);
+        QCOMPARE(m_app.fakes.usage->events.count(QStringLiteral("Add Token")), 1);
         // Again on the same (now a favourite): nothing more.
         QTest::keyClick(list, key);
-        QCOMPARE(m_fakes.usage->events.count(QStringLiteral("Add Token")), 1);
+        QCOMPARE(m_app.fakes.usage->events.count(QStringLiteral("Add Token")), 1);
         QVERIFY(popover()->isShown());
         QVERIFY(view()->showSearch());
     }
@@ -344,7 +310,7 @@ private Q_SLOTS:
         QTest::keyClick(focused, Qt::Key_Escape);
         QVERIFY(popover()->isShown());
         QVERIFY(!view()->showSearch());
-        QCOMPARE(m_dataCenter->search_text(), QString());
+        QCOMPARE(m_app.dataCenter()->search_text(), QString());
 
         QWidget *now = popover()->focusWidget();
         QVERIFY(now);
