@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/ProductionServices.h"
 #include "platform/TerminationSignals.h"
+#include "platform/desktop/ContextMenuKey.h"
 #include "platform/desktop/NamedImages.h"
 
 #include <QApplication>
@@ -55,6 +56,8 @@ int main(int argc, char *argv[]) {
     if (translator.load(QLocale(), QStringLiteral("quillmore"), QStringLiteral("_"),
                         QStringLiteral(":/i18n")))
         QApplication::installTranslator(&translator);
+    // Shift+F10 opens context menus on keyboards without a Menu key.
+    const ContextMenuKey contextMenuKey;
     // Terminated, the program leaves the event loop and ends normally.
     const TerminationSignals termination([] { QCoreApplication::quit(); });
 

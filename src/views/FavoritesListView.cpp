@@ -1,7 +1,14 @@
 #include "views/FavoritesListView.h"
 
+#include "views/FavoritesModel.h"
+
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <algorithm>
 
 FavoritesListView::FavoritesListView(QWidget *parent)
     : QListView(parent) {
@@ -14,6 +21,38 @@ FavoritesListView::FavoritesListView(QWidget *parent)
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
+}
+
+void FavoritesListView::setModel(QAbstractItemModel *model) {
+    disconnect(m_beforeReset);
+    disconnect(m_afterReset);
+    QListView::setModel(model);
+    if (!model)
+        return;
+    m_beforeReset = connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = currentIndex();
+        m_currentRow = current.isValid() ? current.row() : -1;
+        m_currentId = current.data(FavoritesModel::IdRole);
+        m_currentSelected = current.isValid() && selectionModel()->isSelected(current);
+    });
+    // Connected after the view's own reset, which forgets the current row.
+    m_afterReset = connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        const int rows = this->model()->rowCount();
+        if (m_currentRow < 0 || rows == 0)
+            return;
+        // The same coin when it is still there, else the row that took its place (or the last).
+        int row = std::min(m_currentRow, rows - 1);
+        for (int candidate = 0; m_currentId.isValid() && candidate < rows; ++candidate) {
+            if (this->model()->index(candidate, 0).data(FavoritesModel::IdRole) == m_currentId) {
+                row = candidate;
+                break;
+            }
+        }
+        m_currentRow = -1;
+        selectionModel()->setCurrentIndex(this->model()->index(row, 0),
+                                          m_currentSelected ? QItemSelectionModel::ClearAndSelect
+                                                            : QItemSelectionModel::NoUpdate);
+    });
 }
 
 void FavoritesListView::dropEvent(QDropEvent *event) {
@@ -56,5 +95,47 @@ void FavoritesListView::contextMenuEvent(QContextMenuEvent *event) {
         return;
     }
     event->accept();
-    m_onMenu(index, globalPos);
+    m_onMenu(index, globalPos, event->reason() == QContextMenuEvent::Keyboard);
+}
+
+void FavoritesListView::focusInEvent(QFocusEvent *event) {
+    QListView::focusInEvent(event);
+    // A reader is told of the list taking the focus only after this; the row follows, so that
+    // the row is what it reads.
+    if (QAccessible::isActive())
+        QTimer::singleShot(0, this, &FavoritesListView::announceCurrent);
+}
+
+void FavoritesListView::announceCurrent() {
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid() || !QAccessible::isActive())
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(current.row());
+    QAccessible::updateAccessibility(&focus);
+}
+
+void FavoritesListView::keyPressEvent(QKeyEvent *event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::AltModifier &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        event->accept();
+        moveCurrent(event->key() == Qt::Key_Up ? -1 : 1);
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void FavoritesListView::moveCurrent(int step) {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !model() || !m_onMove)
+        return;
+    const int row = current.row();
+    const int target = row + step;
+    if (target < 0 || target >= model()->rowCount())
+        return;
+    // Moved with the keys, the row shows selected, and stays current where it goes.
+    selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    // The destination counts the rows before the move: one down goes before the row after next.
+    m_onMove({row}, step < 0 ? target : target + 1);
 }

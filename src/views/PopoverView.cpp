@@ -24,13 +24,16 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPropertyAnimation>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -46,6 +49,18 @@ constexpr int transitionMs = 200;
 
 QIcon namedIcon(const QString &name, const QColor &color) {
     return NamedImages::image(name, color, {iconPixels, iconPixels}).value_or(QIcon());
+}
+
+// Makes the first item of the menu the current one as soon as the menu shows.
+void focusFirstItemOnceShown(QMenu *menu) {
+    QTimer::singleShot(0, menu, [menu] {
+        const QList<QAction *> actions = menu->actions();
+        const auto first = std::find_if(actions.cbegin(), actions.cend(), [](QAction *action) {
+            return !action->isSeparator() && action->isVisible() && action->isEnabled();
+        });
+        if (menu->isVisible() && !menu->activeAction() && first != actions.cend())
+            menu->setActiveAction(*first);
+    });
 }
 } // namespace
 
@@ -84,7 +99,12 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     headerLayout->addWidget(m_title, 1);
 
     m_moreMenu = new QMenu(this);
-    connect(m_moreMenu, &QMenu::aboutToShow, this, &PopoverView::rebuildMoreMenu);
+    connect(m_moreMenu, &QMenu::aboutToShow, this, [this] {
+        rebuildMoreMenu();
+        // Opened from the keyboard (no button held), its first item is current, to be read.
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            focusFirstItemOnceShown(m_moreMenu);
+    });
     m_moreButton = new MenuButton(header);
     m_moreButton->setAutoRaise(true);
     m_moreButton->setIconSize({iconPixels, iconPixels});
@@ -130,7 +150,9 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_favoritesView->setMoveHandler(
         [this](const QList<int> &offsets, int destination) { move(offsets, destination); });
     m_favoritesView->setMenuHandler(
-        [this](const QModelIndex &index, const QPoint &at) { showContextMenu(index, at); });
+        [this](const QModelIndex &index, const QPoint &at, bool byKeyboard) {
+            showContextMenu(index, at, byKeyboard);
+        });
     m_favoritesView->setAccessibleName(tr("Favorites"));
     m_lists->addWidget(m_favoritesView);
 
@@ -227,11 +249,14 @@ void PopoverView::toggleSearch() {
 
 void PopoverView::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    // Opened from the keyboard (a shortcut), the keys go to the favourites, the first one current.
+    // The keys go to the favourites, the first one current; no row shows selected until the
+    // user moves to one or clicks it.
     if (m_showSearch)
         return;
+    QItemSelectionModel *selection = m_favoritesView->selectionModel();
+    selection->clearSelection();
     if (!m_favoritesView->currentIndex().isValid() && m_favorites->rowCount() > 0)
-        m_favoritesView->setCurrentIndex(m_favorites->index(0, 0));
+        selection->setCurrentIndex(m_favorites->index(0, 0), QItemSelectionModel::NoUpdate);
     m_favoritesView->setFocus(Qt::OtherFocusReason);
 }
 
@@ -346,6 +371,8 @@ void PopoverView::rebuildMoreMenu() {
     m_moreMenu->addAction(tr("Rate the App 🤩"), this, &PopoverView::rateRequested);
     m_moreMenu->addAction(tr("Copy the Link"), this, &PopoverView::copyLink);
     m_recommendMenu = m_moreMenu->addMenu(tr("Recommend"));
+    // A reader names the submenu it enters.
+    m_recommendMenu->setAccessibleName(m_recommendMenu->title());
     m_recommendMenu->addAction(tr("Share via Email"), this, &PopoverView::shareViaEmailRequested);
     m_recommendMenu->addAction(tr("Share on Twitter"), this, &PopoverView::shareOnTwitterRequested);
     m_recommendMenu->addAction(tr("Share on Facebook"), this,
@@ -413,16 +440,22 @@ std::unique_ptr<QMenu> PopoverView::contextMenu(const CoinPtr &coin) {
     return menu;
 }
 
-void PopoverView::showContextMenu(const QModelIndex &index, const QPoint &globalPos) {
+void PopoverView::showContextMenu(const QModelIndex &index, const QPoint &globalPos,
+                                  bool byKeyboard) {
     const CoinPtr coin = m_favorites->coin(index.row());
     if (!coin)
         return;
     const std::unique_ptr<QMenu> menu = contextMenu(coin);
+    // Opened from the keyboard, the first item is the current one, which a reader reads.
+    if (byKeyboard)
+        focusFirstItemOnceShown(menu.get());
     menu->exec(globalPos);
 }
 
 void PopoverView::move(const QList<int> &fromOffsets, int toOffset) {
     m_dataCenter->moveFavorites(fromOffsets, toOffset);
+    // The rows follow at once: a next move counts on the order this one made.
+    m_favorites->refresh();
 }
 
 std::optional<QUrl> PopoverView::tradingViewLink(const Coin &coin) {

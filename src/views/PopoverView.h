@@ -120,7 +120,7 @@ private:
     void updateHeader();
     void rebuildMoreMenu();
     void setBannerShown(bool shown);
-    void showContextMenu(const QModelIndex &index, const QPoint &globalPos);
+    void showContextMenu(const QModelIndex &index, const QPoint &globalPos, bool byKeyboard);
     void fadeInFavorites();
     void slideInSearchBar();
     void searchResultsArrived();

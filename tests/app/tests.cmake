@@ -31,17 +31,15 @@ add_app_test(tst_quillmore SOURCES app/tst_quillmore.cpp LABEL x11)
 target_compile_definitions(tst_quillmore PRIVATE QUILLMORE_BINARY="$<TARGET_FILE:quillmore>")
 add_dependencies(tst_quillmore quillmore)
 
-# What a screen reader reads of the popup, through the accessibility bus and libatspi.
-add_app_test(tst_accessibility SOURCES app/tst_accessibility.cpp LABEL x11)
-set_property(TEST tst_accessibility APPEND PROPERTY ENVIRONMENT QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
-# What a screen reader reads of the coin-detail window.
-add_app_test(tst_detailaccessibility SOURCES app/tst_detailaccessibility.cpp LABEL x11)
-set_property(TEST tst_detailaccessibility APPEND PROPERTY ENVIRONMENT
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
-# What a screen reader hears of the search, the offline banner and the "…" button.
-add_app_test(tst_searchaccessibility SOURCES app/tst_searchaccessibility.cpp LABEL x11)
-set_property(TEST tst_searchaccessibility APPEND PROPERTY ENVIRONMENT
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
+# What a screen reader reads and hears.
+# The popup, the search and the coin detail at a glance.
+add_accessibility_test(tst_accessibility SOURCES app/tst_accessibility.cpp)
+# The coin-detail window: its name, its description, its focus frames.
+add_accessibility_test(tst_detailaccessibility SOURCES app/tst_detailaccessibility.cpp)
+# The search, the offline banner and the "…" button.
+add_accessibility_test(tst_searchaccessibility SOURCES app/tst_searchaccessibility.cpp)
+# As the user moves in the popup: the window, rows and menus.
+add_accessibility_test(tst_popupaccessibility SOURCES app/tst_popupaccessibility.cpp)
 # The popup from the keyboard alone.
 add_app_test(tst_popupkeyboard SOURCES app/tst_popupkeyboard.cpp LABEL gui)
 # The Debian package: made from this build, unpacked, checked, its program started once.

@@ -1,24 +1,19 @@
 // The popup from the keyboard alone: opened by the shortcut, the header's buttons, the search
 // results and the Escape key, on the fake market service.
-#include "FakeAppServices.h"
-#include "FakeCatalogue.h"
-#include "FakeMarketData.h"
 #include "OfflineServices.h"
+#include "OpenMenu.h"
+#include "PopupApp.h"
 #include "TestEnvironment.h"
-#include "app/AppDelegate.h"
 #include "market/MarketLists.h"
 #include "platform/DefaultsStore.h"
-#include "platform/desktop/PopoverWindow.h"
 #include "settings/SettingsKeys.h"
 #include "views/FavoritesListView.h"
 #include "views/FavoritesModel.h"
-#include "views/PopoverView.h"
 #include "views/SearchBar.h"
 
 #include <QApplication>
 #include <QListView>
 #include <QMenu>
-#include <QNetworkAccessManager>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -32,26 +27,16 @@ const QKeyCombination ctrlAltK(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K)
 class TestPopupKeyboard : public QObject {
     Q_OBJECT
 
-    QNetworkAccessManager m_network;
-    std::unique_ptr<FakeMarketService> m_market;
-    std::unique_ptr<DataCenter> m_dataCenter;
-    std::unique_ptr<AppDelegate> m_delegate;
-    FakeAppServices m_fakes;
+    PopupApp m_app;
 
-    PopoverWindow *popover() const { return m_delegate->popover(); }
-    PopoverView *view() const { return popover()->findChild<PopoverView *>(); }
-
-    void open() {
-        m_delegate->togglePopover();
-        QVERIFY(popover()->isShown());
-        QApplication::setActiveWindow(popover());
-        QTRY_VERIFY(popover()->isActiveWindow());
-    }
+    PopoverWindow *popover() const { return m_app.popover(); }
+    PopoverView *view() const { return m_app.view(); }
+    void open() { m_app.open(); }
 
     // The search mode with "e" typed and its results listed.
     void search() {
         if (coinList().isEmpty())
-            m_dataCenter->fetchSearchList();
+            m_app.dataCenter()->fetchSearchList();
         QTRY_VERIFY(!coinList().isEmpty());
         view()->toggleSearch();
         QVERIFY(view()->showSearch());
@@ -80,35 +65,142 @@ private Q_SLOTS:
     void init() {
         TestEnvironment::resetStandardStore();
         coinList().clear();
-        m_market = std::make_unique<FakeMarketService>();
-        QVERIFY(m_market->start());
-        serveDefaultFavorites(*m_market);
-        serveCatalogue(*m_market);
         DefaultsStore::standard()->setValue(
             QStringLiteral("shortcut_togglePopover"),
             QStringLiteral(R"({"carbonKeyCode":40,"carbonModifiers":6144})"));
-        DataCenter::Services services = m_market->dataCenterServices(&m_network);
-        services.pollOnTimer = false;
-        m_dataCenter = std::make_unique<DataCenter>(services);
-        m_delegate = std::make_unique<AppDelegate>(m_fakes.make(m_dataCenter.get()));
-        m_delegate->applicationDidFinishLaunching();
-        QTRY_COMPARE(m_dataCenter->favoriteCoins().size(), 8);
-        // The list takes the data on the next turn of the event loop, as a user would see it.
-        QTRY_COMPARE(view()->favoritesModel()->rowCount(), 8);
+        m_app.start();
     }
 
-    void cleanup() {
-        m_delegate.reset();
-        m_dataCenter.reset();
-        m_market.reset();
-    }
+    void cleanup() { m_app.stop(); }
 
     // Opened by the shortcut, the keys go to the favourites at once, the first row current.
     void theShortcutOpensWithTheFavoritesFocused() {
-        m_fakes.keys->release(ctrlAltK);
+        m_app.fakes.keys->release(ctrlAltK);
         QVERIFY(popover()->isShown());
         QCOMPARE(popover()->focusWidget(), view()->favoritesView());
         QCOMPARE(view()->favoritesView()->currentIndex().row(), 0);
+    }
+
+    // However opened, the popup shows no row selected until the user moves or clicks; the first
+    // row is current all the same, for the keys.
+    void noRowShowsSelectedOnOpening_data() {
+        QTest::addColumn<bool>("byShortcut");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("shortcut") << true;
+    }
+
+    void noRowShowsSelectedOnOpening() {
+        QFETCH(bool, byShortcut);
+        FavoritesListView *list = view()->favoritesView();
+        for (int opening = 0; opening < 2; ++opening) {
+            if (byShortcut)
+                m_app.fakes.keys->release(ctrlAltK);
+            else
+                open();
+            QVERIFY(popover()->isShown());
+            QCOMPARE(popover()->focusWidget(), list);
+            QCOMPARE(list->currentIndex().row(), opening);
+            QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+            // The keys select: Down moves to the next row and shows it selected.
+            QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->currentIndex().row(), opening + 1);
+            QCOMPARE(list->selectionModel()->selectedIndexes(),
+                     QModelIndexList{list->currentIndex()});
+            QTest::keyClick(list, Qt::Key_Up);
+            QCOMPARE(list->selectionModel()->selectedIndexes(),
+                     QModelIndexList{list->currentIndex()});
+            QTest::keyClick(list, Qt::Key_Down);
+            popover()->performClose();
+            QVERIFY(!popover()->isShown());
+        }
+        // A click selects the row clicked.
+        open();
+        const QModelIndex third = list->model()->index(2, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(third).center());
+        QCOMPARE(list->selectionModel()->selectedIndexes(), QModelIndexList{third});
+    }
+
+    // Alt+Up and Alt+Down move the current row one place, in the list and in the stored ids, as
+    // a drop does; the row stays current and shows selected.
+    void altArrowsMoveTheCurrentRow_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QList<Qt::Key>>("keys");
+        QTest::addColumn<QList<int>>("order"); // the rows of before, in their new order
+        QTest::addColumn<int>("current");
+        QTest::newRow("down") << 0 << QList<Qt::Key>{Qt::Key_Down} << QList<int>{1, 0, 2} << 1;
+        QTest::newRow("up") << 2 << QList<Qt::Key>{Qt::Key_Up} << QList<int>{0, 2, 1} << 1;
+        QTest::newRow("down twice")
+            << 0 << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down} << QList<int>{1, 2, 0} << 2;
+        QTest::newRow("down then up")
+            << 1 << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Up} << QList<int>{0, 1, 2} << 1;
+        QTest::newRow("up at the top")
+            << 0 << QList<Qt::Key>{Qt::Key_Up} << QList<int>{0, 1, 2} << 0;
+        QTest::newRow("down at the bottom")
+            << 7 << QList<Qt::Key>{Qt::Key_Down} << QList<int>{0, 1, 2} << 7;
+    }
+
+    void altArrowsMoveTheCurrentRow() {
+        QFETCH(int, row);
+        QFETCH(QList<Qt::Key>, keys);
+        QFETCH(QList<int>, order);
+        QFETCH(int, current);
+        open();
+        FavoritesListView *list = view()->favoritesView();
+        const QStringList before = SettingsKeys::favoriteCoins().value();
+        QCOMPARE(before.size(), 8);
+        const QString moved = before[row];
+        list->selectionModel()->setCurrentIndex(list->model()->index(row, 0),
+                                                QItemSelectionModel::NoUpdate);
+        for (Qt::Key key : keys)
+            QTest::keyClick(list, key, Qt::AltModifier);
+        QStringList expected = before;
+        for (int i = 0; i < order.size(); ++i)
+            expected[i] = before[order[i]];
+        QCOMPARE(SettingsKeys::favoriteCoins().value(), expected);
+        QStringList shown;
+        for (const CoinPtr &coin : m_app.dataCenter()->favoriteCoins())
+            shown.append(coin->id.value_or(QString()));
+        QCOMPARE(shown, expected);
+        QCOMPARE(list->currentIndex().row(), current);
+        QCOMPARE(list->currentIndex().data(FavoritesModel::IdRole).toString(), moved);
+        QCOMPARE(list->model()->index(current, 0).data(FavoritesModel::IdRole).toString(), moved);
+        if (current != row)
+            QCOMPARE(list->selectionModel()->selectedIndexes(),
+                     QModelIndexList{list->currentIndex()});
+    }
+
+    // Shift+F10 opens a context menu as the Menu key does: the current favourite's, and the
+    // search field's.
+    void shiftF10OpensTheContextMenu_data() {
+        QTest::addColumn<bool>("inSearch");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("favourite") << false << QStringLiteral("About ETH");
+        QTest::newRow("search field") << true << QStringLiteral("Select All");
+    }
+
+    void shiftF10OpensTheContextMenu() {
+        QFETCH(bool, inSearch);
+        QFETCH(QString, item);
+        open();
+        QWidget *focused = view()->favoritesView();
+        if (inSearch) {
+            view()->toggleSearch();
+            focused = view()->searchBar()->focusWidget() ? view()->searchBar()->focusWidget()
+                                                         : view()->searchBar();
+        } else {
+            QTest::keyClick(focused, Qt::Key_Down);
+        }
+        QCOMPARE(popover()->focusWidget(), focused);
+        QStringList texts;
+        whenMenuOpens(this, [&](QMenu *menu) {
+            for (QAction *action : menu->actions())
+                texts.append(action->text().remove(u'&').section(u'\t', 0, 0));
+            menu->close();
+        });
+        QTest::keyClick(popover()->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(!texts.isEmpty());
+        QVERIFY2(texts.contains(item), qPrintable(texts.join(u'|')));
+        QVERIFY(popover()->isShown());
     }
 
     // Enter presses the "+", the back arrow and the menu button as Space does.
@@ -159,10 +251,10 @@ private Q_SLOTS:
         QListView *list = view()->searchResultsView();
         QTest::keyClick(list, key);
         QVERIFY(SettingsKeys::favoriteCoins().value().contains(QStringLiteral("tether")));
-        QCOMPARE(m_fakes.usage->events.count(QStringLiteral("Add Token")), 1);
+        QCOMPARE(m_app.fakes.usage->events.count(QStringLiteral("Add Token")), 1);
         // Again on the same (now a favourite): nothing more.
         QTest::keyClick(list, key);
-        QCOMPARE(m_fakes.usage->events.count(QStringLiteral("Add Token")), 1);
+        QCOMPARE(m_app.fakes.usage->events.count(QStringLiteral("Add Token")), 1);
         QVERIFY(popover()->isShown());
         QVERIFY(view()->showSearch());
     }
@@ -218,7 +310,7 @@ private Q_SLOTS:
         QTest::keyClick(focused, Qt::Key_Escape);
         QVERIFY(popover()->isShown());
         QVERIFY(!view()->showSearch());
-        QCOMPARE(m_dataCenter->search_text(), QString());
+        QCOMPARE(m_app.dataCenter()->search_text(), QString());
 
         QWidget *now = popover()->focusWidget();
         QVERIFY(now);

@@ -853,6 +853,33 @@ private Q_SLOTS:
                  PopoverView::offlineMessage());
     }
 
+    // A reader finds "Recommend" as a submenu: the item holds a menu of that name with the three
+    // ways to share.
+    void recommendIsASubmenuForReaders() {
+        PopoverView &view = start({"aaa", "bbb"}, {"aaa"});
+        view.show();
+        QMenu *menu = view.moreMenu();
+        QAccessibleInterface *more = QAccessible::queryAccessibleInterface(menu);
+        QAccessibleInterface *recommend = nullptr;
+        for (int i = 0; i < more->childCount(); ++i) {
+            if (more->child(i)->text(QAccessible::Name) == QStringLiteral("Recommend"))
+                recommend = more->child(i);
+        }
+        QVERIFY(recommend);
+        QCOMPARE(recommend->childCount(), 1);
+        QAccessibleInterface *submenu = recommend->child(0);
+        QCOMPARE(submenu->role(), QAccessible::PopupMenu);
+        QCOMPARE(submenu->text(QAccessible::Name), QStringLiteral("Recommend"));
+        QStringList items;
+        for (int i = 0; i < submenu->childCount(); ++i) {
+            QCOMPARE(submenu->child(i)->role(), QAccessible::MenuItem);
+            items.append(submenu->child(i)->text(QAccessible::Name));
+        }
+        QCOMPARE(items,
+                 (QStringList{QStringLiteral("Share via Email"), QStringLiteral("Share on Twitter"),
+                              QStringLiteral("Share on Facebook")}));
+    }
+
     void menuKeyOpensTheRowMenu() {
         PopoverView &view = start({"aaa", "bbb"}, {"aaa"});
         view.show();

@@ -1,5 +1,7 @@
 #include "platform/desktop/PopoverWindow.h"
 
+#include "platform/desktop/AccessibleRoles.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -45,6 +47,8 @@ bool takePointer(const QWindow *window) {
 
 PopoverWindow::PopoverWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    // A screen reader names the window it enters.
+    AccessibleRoles::set(this, QAccessible::Window);
     setWindowTitle(QStringLiteral("Quillmore"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(frameWidth, frameWidth, frameWidth, frameWidth);
