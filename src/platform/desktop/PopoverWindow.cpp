@@ -72,14 +72,17 @@ void PopoverWindow::setContent(QWidget *content) {
 
 QRect PopoverWindow::placement(const QRect &bounds, const QSize &size, const QRect &available,
                                Edge preferredEdge) {
+    // The gap is kept from the panel's edge: a click point lies inside the panel, beyond the
+    // available area's edge on the panel's side.
+    const int below = std::max(bounds.bottom() + 1, available.top()) + gap;
+    const int above = std::min(bounds.top(), available.bottom() + 1) - gap - size.height();
     int x = bounds.center().x() - size.width() / 2;
-    int y = preferredEdge == Edge::Below ? bounds.bottom() + 1 + gap
-                                         : bounds.top() - gap - size.height();
+    int y = preferredEdge == Edge::Below ? below : above;
     // A panel at the bottom of the screen: open upwards instead (and the other way round).
     if (y + size.height() > available.bottom() + 1)
-        y = bounds.top() - gap - size.height();
+        y = above;
     if (y < available.top())
-        y = std::max(available.top(), bounds.bottom() + 1 + gap);
+        y = below;
     x = std::clamp(x, available.left(),
                    std::max(available.left(), available.right() + 1 - size.width()));
     y = std::clamp(y, available.top(),
@@ -108,13 +111,15 @@ QRect PopoverWindow::placementNearPointer(const QPoint &pointer, const QSize &si
     const int toBottom = distance(bottom);
     const int toLeft = distance(left);
     const int toRight = distance(right);
+    // The gap is kept from the pointer, or from the panel's edge when the pointer is on the panel.
     int x = pointer.x() - size.width() / 2;
-    int y = pointer.y() + gap;
+    int y = std::max(pointer.y(), available.top()) + gap;
     if (nearest == toBottom) {
-        y = pointer.y() - gap - size.height();
+        y = std::min(pointer.y(), available.bottom() + 1) - gap - size.height();
     } else if (nearest == toLeft || nearest == toRight) {
         y = pointer.y() - size.height() / 2;
-        x = nearest == toLeft ? pointer.x() + gap : pointer.x() - gap - size.width();
+        x = nearest == toLeft ? std::max(pointer.x(), available.left()) + gap
+                              : std::min(pointer.x(), available.right() + 1) - gap - size.width();
     }
     x = std::clamp(x, available.left(),
                    std::max(available.left(), available.right() + 1 - size.width()));
