@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "RecordingUrlOpener.h"
 #include "TestEnvironment.h"
 #include "app/EventMonitor.h"
@@ -228,6 +229,30 @@ private Q_SLOTS:
         fresh.setAction([] {});
         fresh.click(QRect());
         QVERIFY(!fresh.buttonBounds());
+    }
+
+    // The panel may have moved the item since: a click position stands for a few seconds, and
+    // not past a change of the work area.
+    void statusItemForgetsTheClickPosition() {
+        ManualClock clock;
+        StatusItem item;
+        item.setClock(&clock);
+        item.setAction([] {});
+        item.click(QRect(10, 0, 20, 20));
+        clock.advance(StatusItem::boundsLifetime);
+        QCOMPARE(item.buttonBounds().value_or(QRect()), QRect(10, 0, 20, 20));
+        clock.advance(std::chrono::milliseconds(1));
+        QVERIFY(!item.buttonBounds());
+        // A new click is a new position.
+        item.click(QRect(30, 0, 20, 20));
+        QCOMPARE(item.buttonBounds().value_or(QRect()), QRect(30, 0, 20, 20));
+
+        // The screen reports a new work area (a panel moved or changed its size).
+        QScreen *screen = QGuiApplication::primaryScreen();
+        Q_EMIT screen->availableGeometryChanged(screen->availableGeometry());
+        QVERIFY(!item.buttonBounds());
+        item.click(QRect());
+        QVERIFY(!item.buttonBounds());
     }
 
     void namedImages() {
