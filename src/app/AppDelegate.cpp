@@ -130,8 +130,14 @@ void AppDelegate::setupPopover() {
             [share] { share->shareOnFacebook(); });
     connect(view, &PopoverView::closeRequested, this, &AppDelegate::closePopover);
     connect(view, &PopoverView::quitRequested, this, [] { QCoreApplication::quit(); });
-    connect(view, &PopoverView::aboutTokenRequested, this,
-            [this](const CoinPtr &coin) { coinDetailWindow()->showAboutToken(coin); });
+    // The detail window comes to the front and takes the keyboard: the transient popup closes,
+    // as it does when any other window of the program becomes active. It closes first, so that
+    // its grab does not keep the activation from the window.
+    connect(view, &PopoverView::aboutTokenRequested, this, [this](const CoinPtr &coin) {
+        if (m_popover->behavior() == PopoverWindow::Behavior::Transient)
+            closePopover();
+        coinDetailWindow()->showAboutToken(coin);
+    });
     connect(view, &PopoverView::usageEvent, this,
             [this](const QString &event) { m_services.usageReporting->trackEvent(event); });
 
