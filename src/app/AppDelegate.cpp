@@ -55,7 +55,9 @@ AppDelegate::AppDelegate(Services services, QObject *parent)
     Q_ASSERT(m_services.sleepWatcher);
     Q_ASSERT(m_services.measureTitle);
     Q_ASSERT(m_services.review.store && m_services.review.now && m_services.review.requestReview);
+    Q_ASSERT(m_services.clock);
     m_services.statusItem->setLength(StatusItem::squareLength);
+    m_services.statusItem->setClock(m_services.clock);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -81,7 +83,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 6., 7. The button's image and action.
     if (m_services.statusItem->hasButton()) {
         m_services.statusItem->setImage(NamedImages::image(QStringLiteral("bitcoinsign.circle")));
-        m_services.statusItem->setAction([this] { togglePopover(); });
+        m_services.statusItem->setAction([this] { statusItemClicked(); });
     }
 
     // 8. to 11. The observers; each fires once at once.
@@ -128,8 +130,14 @@ void AppDelegate::setupPopover() {
             [share] { share->shareOnFacebook(); });
     connect(view, &PopoverView::closeRequested, this, &AppDelegate::closePopover);
     connect(view, &PopoverView::quitRequested, this, [] { QCoreApplication::quit(); });
-    connect(view, &PopoverView::aboutTokenRequested, this,
-            [this](const CoinPtr &coin) { coinDetailWindow()->showAboutToken(coin); });
+    // The detail window comes to the front and takes the keyboard: the transient popup closes,
+    // as it does when any other window of the program becomes active. It closes first, so that
+    // its grab does not keep the activation from the window.
+    connect(view, &PopoverView::aboutTokenRequested, this, [this](const CoinPtr &coin) {
+        if (m_popover->behavior() == PopoverWindow::Behavior::Transient)
+            closePopover();
+        coinDetailWindow()->showAboutToken(coin);
+    });
     connect(view, &PopoverView::usageEvent, this,
             [this](const QString &event) { m_services.usageReporting->trackEvent(event); });
 
@@ -179,8 +187,9 @@ void AppDelegate::showPopover() {
         return;
     // Without a click position from the panel (its menu entry), the pointer is on the entry
     // beside the item.
-    if (const std::optional<QRect> bounds = m_services.statusItem->buttonBounds()) {
-        m_popover->show(*bounds, PopoverWindow::Edge::Below);
+    m_boundsAnchor = m_services.statusItem->buttonBounds();
+    if (m_boundsAnchor) {
+        m_popover->show(*m_boundsAnchor, PopoverWindow::Edge::Below);
     } else {
         m_pointerAnchor = QCursor::pos();
         m_popover->showNearPointer(m_pointerAnchor);
@@ -195,9 +204,22 @@ void AppDelegate::closePopover() {
         m_eventMonitor->stop();
 }
 
-void AppDelegate::closeOnOutsideClick(const std::optional<MonitoredEvent> &) {
-    if (m_popover->isShown())
-        closePopover();
+void AppDelegate::closeOnOutsideClick(const std::optional<MonitoredEvent> &event) {
+    if (!m_popover->isShown())
+        return;
+    closePopover();
+    // A press (not the focus moving elsewhere): its release may still activate the item.
+    if (event && event->type)
+        m_closedOnPress = m_services.clock->now();
+}
+
+void AppDelegate::statusItemClicked() {
+    // The popup closes on the press and lets go of the pointer; a panel that acts on the release
+    // then activates the item for the same click, which must not open the popup again.
+    const std::optional<Clock::TimePoint> closedOnPress = std::exchange(m_closedOnPress, {});
+    if (closedOnPress && m_services.clock->now() - *closedOnPress < sameClickInterval)
+        return;
+    togglePopover();
 }
 
 void AppDelegate::jumpToPreferredExchange() {
@@ -243,8 +265,8 @@ void AppDelegate::applyStatusTitle(const QString &title, bool reShowPopover, dou
     // A wider title moved the button: anchor the open popup to it again.
     if (!reShowPopover || !m_services.statusItem->hasButton())
         return;
-    if (const std::optional<QRect> bounds = m_services.statusItem->buttonBounds())
-        m_popover->show(*bounds, PopoverWindow::Edge::Below);
+    if (m_boundsAnchor)
+        m_popover->show(*m_boundsAnchor, PopoverWindow::Edge::Below);
     else
         m_popover->showNearPointer(m_pointerAnchor);
 }

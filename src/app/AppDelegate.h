@@ -5,6 +5,7 @@
 #include "market/DataCenter.h"
 #include "market/PriceSources.h"
 #include "platform/Cancellable.h"
+#include "platform/Clock.h"
 #include "platform/dbus/DesktopNotifications.h"
 #include "platform/dbus/SleepWatcher.h"
 #include "platform/desktop/GlobalMouseMonitor.h"
@@ -18,8 +19,10 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,7 +68,14 @@ public:
         // What the settings panes read beyond the services above (the settings object, the link
         // opener and the shortcut service are taken from those).
         PaneSources settingsPanes;
+        // The time source of the click rules: the status item's last click position and the
+        // click that closed the popup.
+        const Clock *clock = Clock::system();
     };
+
+    // How long after a press outside closed the popup an activation of the status item is still
+    // that press's click: panels that act on the release activate the item after it.
+    static constexpr std::chrono::milliseconds sameClickInterval{400};
 
     explicit AppDelegate(Services services, QObject *parent = nullptr);
     ~AppDelegate() override;
@@ -86,6 +96,8 @@ public:
     void showPopover();
     void closePopover();
     void closeOnOutsideClick(const std::optional<MonitoredEvent> &event);
+    // The status item's click: toggles the popup, unless it is the click whose press closed it.
+    void statusItemClicked();
 
     // Shortcut actions and notifications.
     void jumpToPreferredExchange();
@@ -118,6 +130,9 @@ private:
     Cancellable m_networkCancellable;
     Cancellable m_loginCancellable;
     bool m_launched = false;
-    // Where the pointer was when the popup last opened without a click position.
+    // Where the popup last opened: against the item's bounds, or else beside the pointer.
+    std::optional<QRect> m_boundsAnchor;
     QPoint m_pointerAnchor;
+    // When a press outside the popup last closed it.
+    std::optional<Clock::TimePoint> m_closedOnPress;
 };

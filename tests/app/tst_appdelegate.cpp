@@ -1,6 +1,7 @@
 #include "FakeAppServices.h"
 #include "FakeHttpService.h"
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "OfflineServices.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
@@ -67,6 +68,7 @@ class TestAppDelegate : public QObject {
     RecordingUsageReporting *m_usage = nullptr;
     int m_rateFetches = 0;
     FakeAppServices m_fakes;
+    ManualClock m_clock;
     TickerSettings &m_tickerSettings = m_fakes.tickerSettings;
     RecordingUrlOpener &m_opener = m_fakes.opener;
     std::optional<double> m_width;
@@ -92,6 +94,7 @@ class TestAppDelegate : public QObject {
         services.measureTitle = [this](const QString &title) {
             return m_width ? *m_width : TextMeasure::titleWidth(title);
         };
+        services.clock = &m_clock;
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
         m_delegate->applicationDidFinishLaunching();
     }
@@ -251,6 +254,40 @@ private Q_SLOTS:
         QVERIFY(!popover()->isShown());
         QCOMPARE(m_mouse->installedCount(), 0);
         QVERIFY(!m_delegate->eventMonitor()->isInstalled());
+    }
+
+    // A panel that acts on the release activates the item after the press that closed the popup
+    // (the popup took that press): within the interval it is the same click and leaves the popup
+    // closed. A closing by the focus moving elsewhere is no press.
+    void activationAfterAnOutsidePress_data() {
+        QTest::addColumn<bool>("press");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("at once") << true << 0 << false;
+        QTest::newRow("just inside the interval") << true << 399 << false;
+        QTest::newRow("after the interval") << true << 400 << true;
+        QTest::newRow("closed by the focus moving") << false << 0 << true;
+    }
+
+    void activationAfterAnOutsidePress() {
+        QFETCH(bool, press);
+        QFETCH(int, after);
+        QFETCH(bool, opens);
+        launch();
+        item()->click(QRect(300, 0, 24, 24));
+        QVERIFY(popover()->isShown());
+        if (press)
+            m_mouse->clickElsewhere();
+        else
+            m_delegate->closeOnOutsideClick(std::nullopt);
+        QVERIFY(!popover()->isShown());
+
+        m_clock.advance(std::chrono::milliseconds(after));
+        item()->click(QRect(300, 0, 24, 24));
+        QCOMPARE(popover()->isShown(), opens);
+        // Only that one activation: the next click toggles as ever.
+        item()->click(QRect(300, 0, 24, 24));
+        QCOMPARE(popover()->isShown(), !opens);
     }
 
     void repeatedOpeningKeepsOneMonitor() {

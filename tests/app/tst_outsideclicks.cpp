@@ -1,15 +1,18 @@
 #include "FakeAppServices.h"
 #include "FakeHttpService.h"
 #include "FakeStatusNotifierWatcher.h"
+#include "ManualClock.h"
 #include "OfflineServices.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/EventMonitor.h"
+#include "app/PopoverViewController.h"
 #include "platform/dbus/StatusNotifierItem.h"
 #include "platform/desktop/NamedImages.h"
 #include "platform/desktop/OutsideClickMonitor.h"
 #include "platform/desktop/PopoverWindow.h"
 #include "platform/desktop/SystemStatusItem.h"
+#include "views/CoinDetailWindow.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -139,6 +142,31 @@ bool pointerHeld() {
     return held;
 }
 
+xcb_atom_t atomNamed(const QByteArray &name) {
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        x11(), xcb_intern_atom(x11(), 0, quint16(name.size()), name.constData()), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+// The window manager's states of a window of ours.
+QList<xcb_atom_t> windowStates(const QWidget *window) {
+    QList<xcb_atom_t> states;
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(x11(),
+                               xcb_get_property(x11(), 0, xcb_window_t(window->winId()),
+                                                atomNamed("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                               nullptr);
+    if (reply && reply->format == 32) {
+        const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            states.append(values[i]);
+    }
+    std::free(reply);
+    return states;
+}
+
 // Counts the presses that reach a window of ours.
 class PressCounter final : public QObject {
 public:
@@ -172,6 +200,7 @@ class TestOutsideClicks : public QObject {
     std::unique_ptr<DataCenter> m_dataCenter;
     std::unique_ptr<AppDelegate> m_delegate;
     FakeAppServices m_fakes;
+    ManualClock m_clock;
     OutsideClickMonitor *m_mouse = nullptr;
     SystemStatusItem *m_item = nullptr;
 
@@ -186,6 +215,7 @@ class TestOutsideClicks : public QObject {
         auto mouse = std::make_unique<OutsideClickMonitor>();
         m_mouse = mouse.get();
         services.mouseMonitor = std::move(mouse);
+        services.clock = &m_clock;
         m_delegate = std::make_unique<AppDelegate>(std::move(services));
         m_delegate->applicationDidFinishLaunching();
         QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
@@ -404,10 +434,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!pointerHeld());
         // The next click reaches the panel, which opens the popup again: had the closing click
         // reached it too, it would have said so first (and toggled once more).
+        m_clock.advance(std::chrono::seconds(1));
         clickAt(itemPosition);
         QTRY_VERIFY2(popover()->isShown(), panel.output().constData());
         QTRY_VERIFY(panel.output().contains("pressed 2\n"));
         QVERIFY2(!panel.output().contains("pressed 3\n"), panel.output().constData());
+    }
+
+    // Taskbars and pagers leave the popup out, as they leave out a menu; the window manager drops
+    // the states when the popup hides, so they are there at each opening.
+    void thePopupStaysOutOfTaskbarsAndPagers() {
+        for (int opening = 1; opening <= 2; ++opening) {
+            openAndHold();
+            const QList<xcb_atom_t> states = windowStates(popover());
+            QVERIFY(states.contains(atomNamed("_NET_WM_STATE_SKIP_TASKBAR")));
+            QVERIFY(states.contains(atomNamed("_NET_WM_STATE_SKIP_PAGER")));
+            QVERIFY(states.contains(atomNamed("_NET_WM_STATE_ABOVE")));
+            m_delegate->togglePopover();
+            QVERIFY(!popover()->isShown());
+        }
+    }
+
+    // "About" brings the coin-detail window to the front: the popup closes each time, so that it
+    // neither covers the window nor keeps the pointer and the keyboard from it.
+    void aboutClosesThePopupEachTime() {
+        const CoinPtr coin =
+            Coin::listFromJson(R"([{"id":"bitcoin","symbol":"btc","name":"Bitcoin"}])")->first();
+        auto *controller = static_cast<PopoverViewController *>(popover()->content());
+        for (int about = 1; about <= 2; ++about) {
+            openAndHold();
+            Q_EMIT controller->rootView()->aboutTokenRequested(coin);
+            QTRY_VERIFY(!popover()->isShown());
+            QWidget *detail = m_delegate->coinDetailWindow()->window();
+            QTRY_VERIFY(detail->isActiveWindow());
+            QTRY_VERIFY(!pointerHeld());
+            QCOMPARE(m_mouse->installedCount(), 0);
+        }
     }
 };
 

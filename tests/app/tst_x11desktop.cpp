@@ -48,6 +48,19 @@ void xdotool(const QStringList &arguments) {
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
 }
 
+// A focus change event on a window of ours, as the X server sends it.
+void sendFocusEvent(quint8 type, quint8 mode, const QWindow *window) {
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_focus_in_event_t event{};
+    event.response_type = type;
+    event.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    event.event = xcb_window_t(window->winId());
+    event.mode = mode;
+    xcb_send_event(x11->connection(), 0, event.event, XCB_EVENT_MASK_FOCUS_CHANGE,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(x11->connection());
+}
+
 const QKeyCombination ctrlAltK(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K);
 
 } // namespace
@@ -187,6 +200,27 @@ private Q_SLOTS:
         m_delegate->togglePopover();
         QVERIFY(!popupShown());
         QCOMPARE(mouse->installedCount(), 0);
+    }
+
+    // The popup's keyboard grab sends a focus-out and a focus-in on the popup. On a busy machine
+    // the focus-in can come later than the toolkit waits for it, which then calls the program
+    // inactive for a moment: the focus never left it, so the popup stays open.
+    void aLateFocusInOfTheGrabKeepsThePopupOpen() {
+        auto monitor = std::make_unique<OutsideClickMonitor>();
+        OutsideClickMonitor *mouse = monitor.get();
+        launch(std::move(monitor));
+        m_delegate->togglePopover();
+        QWindow *popup = m_delegate->popover()->windowHandle();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), popup);
+        QTRY_VERIFY(m_delegate->popover()->holdsInput());
+
+        sendFocusEvent(XCB_FOCUS_OUT, XCB_NOTIFY_MODE_GRAB, popup);
+        // The toolkit gave up waiting for the focus-in.
+        QTRY_VERIFY(!QGuiApplication::focusWindow());
+        sendFocusEvent(XCB_FOCUS_IN, XCB_NOTIFY_MODE_GRAB, popup);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), popup);
+        QVERIFY(popupShown());
+        QCOMPARE(mouse->installedCount(), 1);
     }
 
     void keyRepeatIsLeftOut() {

@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "ManualClock.h"
 #include "RecordingUrlOpener.h"
 #include "TestEnvironment.h"
 #include "app/EventMonitor.h"
@@ -56,30 +57,43 @@ private Q_SLOTS:
 
     void placement_data() {
         QTest::addColumn<QRect>("bounds");
+        QTest::addColumn<QRect>("available");
         QTest::addColumn<PopoverWindow::Edge>("edge");
         QTest::addColumn<QRect>("expected");
         const auto under = PopoverWindow::Edge::Below;
+        const QRect screen(0, 0, 1920, 1080);
+        const QRect topPanel(0, 24, 1920, 1056);
+        const QRect bottomPanel(0, 0, 1920, 1056);
         QTest::newRow("under the button")
-            << QRect(900, 0, 24, 24) << under << QRect(711, 28, 400, 600);
+            << QRect(900, 0, 24, 24) << screen << under << QRect(711, 28, 400, 600);
         QTest::newRow("kept inside on the right")
-            << QRect(1910, 0, 10, 24) << under << QRect(1520, 28, 400, 600);
+            << QRect(1910, 0, 10, 24) << screen << under << QRect(1520, 28, 400, 600);
         QTest::newRow("kept inside on the left")
-            << QRect(0, 0, 10, 24) << under << QRect(0, 28, 400, 600);
+            << QRect(0, 0, 10, 24) << screen << under << QRect(0, 28, 400, 600);
         QTest::newRow("a panel at the bottom opens upwards")
-            << QRect(900, 1056, 24, 24) << under << QRect(711, 452, 400, 600);
-        QTest::newRow("a click point") << QRect(500, 12, 1, 1) << under << QRect(300, 17, 400, 600);
+            << QRect(900, 1056, 24, 24) << screen << under << QRect(711, 452, 400, 600);
+        QTest::newRow("a click point")
+            << QRect(500, 12, 1, 1) << screen << under << QRect(300, 17, 400, 600);
+        // A click point lies inside the panel: the gap is kept from the panel's edge.
+        QTest::newRow("a click point in a top panel")
+            << QRect(500, 12, 1, 1) << topPanel << under << QRect(300, 28, 400, 600);
+        QTest::newRow("a click point in a bottom panel")
+            << QRect(500, 1068, 1, 1) << bottomPanel << under << QRect(300, 452, 400, 600);
+        QTest::newRow("the button of a top panel")
+            << QRect(900, 0, 24, 24) << topPanel << under << QRect(711, 28, 400, 600);
     }
 
     void placement() {
         QFETCH(QRect, bounds);
+        QFETCH(QRect, available);
         QFETCH(PopoverWindow::Edge, edge);
         QFETCH(QRect, expected);
-        QCOMPARE(PopoverWindow::placement(bounds, QSize(400, 600), QRect(0, 0, 1920, 1080), edge),
-                 expected);
+        QCOMPARE(PopoverWindow::placement(bounds, QSize(400, 600), available, edge), expected);
     }
 
     // Beside the pointer on a menu entry of the panel, away from the nearest screen edge that
-    // holds a panel (where the available area leaves space), else from the nearest edge.
+    // holds a panel (where the available area leaves space), else from the nearest edge; a pointer
+    // on the panel itself keeps the gap from the panel's edge.
     void placementNearPointer_data() {
         QTest::addColumn<QPoint>("pointer");
         QTest::addColumn<QRect>("available");
@@ -90,13 +104,13 @@ private Q_SLOTS:
         QTest::newRow("bottom panel, right end: above, kept inside")
             << QPoint(1900, 1040) << bottomPanel << QRect(1520, 436, 400, 600);
         QTest::newRow("top panel: below the pointer")
-            << QPoint(900, 10) << QRect(0, 30, 1920, 1050) << QRect(700, 30, 400, 600);
+            << QPoint(900, 10) << QRect(0, 30, 1920, 1050) << QRect(700, 34, 400, 600);
         QTest::newRow("left panel: right of the pointer")
-            << QPoint(10, 500) << QRect(40, 0, 1880, 1080) << QRect(40, 200, 400, 600);
+            << QPoint(10, 500) << QRect(40, 0, 1880, 1080) << QRect(44, 200, 400, 600);
         QTest::newRow("right panel: left of the pointer")
-            << QPoint(1910, 500) << QRect(0, 0, 1880, 1080) << QRect(1480, 200, 400, 600);
+            << QPoint(1910, 500) << QRect(0, 0, 1880, 1080) << QRect(1476, 200, 400, 600);
         QTest::newRow("top panel, near a corner: below")
-            << QPoint(1900, 12) << QRect(0, 24, 1920, 1056) << QRect(1520, 24, 400, 600);
+            << QPoint(1900, 12) << QRect(0, 24, 1920, 1056) << QRect(1520, 28, 400, 600);
         QTest::newRow("bottom panel, menu high up at the right end: above")
             << QPoint(1910, 900) << bottomPanel << QRect(1520, 296, 400, 600);
         QTest::newRow("no panel keeps space: the nearest edge")
@@ -215,6 +229,30 @@ private Q_SLOTS:
         fresh.setAction([] {});
         fresh.click(QRect());
         QVERIFY(!fresh.buttonBounds());
+    }
+
+    // The panel may have moved the item since: a click position stands for a few seconds, and
+    // not past a change of the work area.
+    void statusItemForgetsTheClickPosition() {
+        ManualClock clock;
+        StatusItem item;
+        item.setClock(&clock);
+        item.setAction([] {});
+        item.click(QRect(10, 0, 20, 20));
+        clock.advance(StatusItem::boundsLifetime);
+        QCOMPARE(item.buttonBounds().value_or(QRect()), QRect(10, 0, 20, 20));
+        clock.advance(std::chrono::milliseconds(1));
+        QVERIFY(!item.buttonBounds());
+        // A new click is a new position.
+        item.click(QRect(30, 0, 20, 20));
+        QCOMPARE(item.buttonBounds().value_or(QRect()), QRect(30, 0, 20, 20));
+
+        // The screen reports a new work area (a panel moved or changed its size).
+        QScreen *screen = QGuiApplication::primaryScreen();
+        Q_EMIT screen->availableGeometryChanged(screen->availableGeometry());
+        QVERIFY(!item.buttonBounds());
+        item.click(QRect());
+        QVERIFY(!item.buttonBounds());
     }
 
     void namedImages() {

@@ -162,6 +162,26 @@ private Q_SLOTS:
         QCOMPARE(m_clicks, 1);
     }
 
+    // A panel that starts again (its watcher comes back) places the item anew: the last click
+    // position no longer says where the item is.
+    void registeringAgainForgetsTheClickPosition() {
+        makeItem();
+        QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
+        StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
+        proxy.Activate(640, 3);
+        QTRY_COMPARE(m_clicks, 1);
+        QCOMPARE(m_item->buttonBounds().value_or(QRect()), QRect(640, 3, 1, 1));
+
+        m_watcher.reset();
+        QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::Tray);
+        m_watcher = std::make_unique<FakeStatusNotifierWatcher>();
+        QSignalSpy registered(m_watcher.get(), &FakeStatusNotifierWatcher::itemRegistered);
+        QVERIFY(m_watcher->start());
+        QTRY_COMPARE(registered.count(), 1);
+        QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
+        QVERIFY(!m_item->buttonBounds());
+    }
+
     // What panels call, through GLib's D-Bus as GNOME and XFCE do; each row's answer as gdbus
     // prints it, and how many clicks the call makes.
     void gdbusCalls_data() {

@@ -5,7 +5,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -14,6 +17,27 @@ bool insideOwnWindow(const QPoint &global) {
     const QWidgetList windows = QApplication::topLevelWidgets();
     return std::any_of(windows.begin(), windows.end(), [&](const QWidget *window) {
         return window->isVisible() && window->frameGeometry().contains(global);
+    });
+}
+
+// Whether the X server still has the input focus on a window of the program. The toolkit calls the
+// program inactive when no focus-in follows a focus-out within a short wait; the popup's own
+// keyboard grab sends both on the same window, and a busy machine can deliver them further apart
+// than that wait while the focus never moved.
+bool inputFocusInProgram() {
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t *connection = x11->connection();
+    xcb_get_input_focus_reply_t *reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
+    std::free(reply);
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return false;
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(), [focus](const QWindow *window) {
+        return window->handle() && xcb_window_t(window->winId()) == focus;
     });
 }
 
@@ -52,7 +76,7 @@ bool OutsideClickMonitor::eventFilter(QObject *watched, QEvent *event) {
         !QGuiApplication::focusWindow()) {
         // The focus left the program's last window. Seen before the toolkit closes its popups for
         // the inactive program, so that the monitors still find the popup open.
-        if (watched == m_focused)
+        if (watched == m_focused && !inputFocusInProgram())
             deliverOutsideClick();
         return false;
     }

@@ -12,7 +12,8 @@
 // windows (on the panel, the desktop, the root window or another program) is a mouse-down
 // elsewhere, with its button. Without a held pointer a click in another program still moves the
 // focus there: the program losing its last focused window stands for a mouse-down elsewhere,
-// without event details.
+// without event details, once the X server confirms that the focus is no longer on a window of
+// ours.
 class QWindow;
 
 class OutsideClickMonitor final : public QObject, public GlobalMouseMonitor {

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,40 @@ bool takePointer(const QWindow *window) {
     const bool taken = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     std::free(reply);
     return taken;
+}
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+// Keeps the popup out of taskbars and pagers, as a menu is: states set before the window is
+// mapped, next to the ones the toolkit sets (it adds its own to what it finds).
+void skipTaskbarAndPager(const QWidget *window) {
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    std::vector<xcb_atom_t> states;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply && reply->format == 32) {
+        const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        states.assign(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const xcb_atom_t skip = atom(connection, name);
+        if (std::find(states.begin(), states.end(), skip) == states.end())
+            states.push_back(skip);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        quint32(states.size()), states.data());
 }
 
 } // namespace
@@ -76,14 +112,17 @@ void PopoverWindow::setContent(QWidget *content) {
 
 QRect PopoverWindow::placement(const QRect &bounds, const QSize &size, const QRect &available,
                                Edge preferredEdge) {
+    // The gap is kept from the panel's edge: a click point lies inside the panel, beyond the
+    // available area's edge on the panel's side.
+    const int below = std::max(bounds.bottom() + 1, available.top()) + gap;
+    const int above = std::min(bounds.top(), available.bottom() + 1) - gap - size.height();
     int x = bounds.center().x() - size.width() / 2;
-    int y = preferredEdge == Edge::Below ? bounds.bottom() + 1 + gap
-                                         : bounds.top() - gap - size.height();
+    int y = preferredEdge == Edge::Below ? below : above;
     // A panel at the bottom of the screen: open upwards instead (and the other way round).
     if (y + size.height() > available.bottom() + 1)
-        y = bounds.top() - gap - size.height();
+        y = above;
     if (y < available.top())
-        y = std::max(available.top(), bounds.bottom() + 1 + gap);
+        y = below;
     x = std::clamp(x, available.left(),
                    std::max(available.left(), available.right() + 1 - size.width()));
     y = std::clamp(y, available.top(),
@@ -112,13 +151,15 @@ QRect PopoverWindow::placementNearPointer(const QPoint &pointer, const QSize &si
     const int toBottom = distance(bottom);
     const int toLeft = distance(left);
     const int toRight = distance(right);
+    // The gap is kept from the pointer, or from the panel's edge when the pointer is on the panel.
     int x = pointer.x() - size.width() / 2;
-    int y = pointer.y() + gap;
+    int y = std::max(pointer.y(), available.top()) + gap;
     if (nearest == toBottom) {
-        y = pointer.y() - gap - size.height();
+        y = std::min(pointer.y(), available.bottom() + 1) - gap - size.height();
     } else if (nearest == toLeft || nearest == toRight) {
         y = pointer.y() - size.height() / 2;
-        x = nearest == toLeft ? pointer.x() + gap : pointer.x() - gap - size.width();
+        x = nearest == toLeft ? std::max(pointer.x(), available.left()) + gap
+                              : std::min(pointer.x(), available.right() + 1) - gap - size.width();
     }
     x = std::clamp(x, available.left(),
                    std::max(available.left(), available.right() + 1 - size.width()));
@@ -148,8 +189,11 @@ void PopoverWindow::showNearPointer(const QPoint &pointer) {
 
 void PopoverWindow::showAt(const QPoint &topLeft) {
     move(topLeft);
-    if (!isVisible())
+    if (!isVisible()) {
+        // The window manager drops the states of a window it no longer shows: set at each showing.
+        skipTaskbarAndPager(this);
         QWidget::show();
+    }
     raise();
     activateWindow();
     holdInput();

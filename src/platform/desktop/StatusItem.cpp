@@ -1,7 +1,22 @@
 #include "platform/desktop/StatusItem.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 StatusItem::StatusItem(QObject *parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    // A panel that moved, came or went changes the work area: the item is elsewhere now.
+    const auto watch = [this](const QScreen *screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &StatusItem::forgetBounds);
+    };
+    for (const QScreen *screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, watch](const QScreen *screen) {
+        watch(screen);
+        forgetBounds();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &StatusItem::forgetBounds);
+}
 
 StatusItem::~StatusItem() = default;
 
@@ -28,8 +43,16 @@ void StatusItem::setAccessibleDescription(const QString &description) {
 void StatusItem::click(const QRect &bounds) {
     // Without a position (a menu entry) the item is where the panel last said it was:
     // the pointer may be anywhere then.
-    if (!bounds.isNull())
+    if (!bounds.isNull()) {
         m_bounds = bounds;
+        m_boundsTime = m_clock->now();
+    }
     if (m_action)
         m_action();
+}
+
+std::optional<QRect> StatusItem::buttonBounds() const {
+    if (m_bounds && m_clock->now() - m_boundsTime > boundsLifetime)
+        return std::nullopt;
+    return m_bounds;
 }

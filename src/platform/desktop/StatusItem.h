@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QFont>
 #include <QIcon>
 #include <QObject>
 #include <QRect>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -47,12 +50,18 @@ public:
     void click(const QRect &bounds);
 
     // The button's bounds on the screen, which the popup anchors to: where the panel last
-    // reported a click; none while it never did.
-    std::optional<QRect> buttonBounds() const { return m_bounds; }
+    // reported a click; none while it never did. The panel may move the item, so a click position
+    // is forgotten after a few seconds and when the screens' work area changes.
+    std::optional<QRect> buttonBounds() const;
+    static constexpr std::chrono::seconds boundsLifetime{5};
+    // The time source of the bounds' age (the system's by default).
+    void setClock(const Clock *clock) { m_clock = clock; }
 
 protected:
     // Shows the state; called after each change.
     virtual void update() {}
+    // The item may be elsewhere now (it was registered with the panel again).
+    void forgetBounds() { m_bounds.reset(); }
 
 private:
     double m_length = squareLength;
@@ -62,4 +71,6 @@ private:
     QFont m_font;
     std::function<void()> m_action;
     std::optional<QRect> m_bounds;
+    Clock::TimePoint m_boundsTime;
+    const Clock *m_clock = Clock::system();
 };

@@ -89,9 +89,11 @@ void SystemStatusItem::registerWithWatcher() {
             [this](QDBusPendingCallWatcher *finished) {
                 const bool ok = !finished->isError();
                 finished->deleteLater();
-                if (ok)
+                if (ok) {
+                    // Registered again: the panel may place the item anew.
+                    forgetBounds();
                     setMode(Mode::StatusNotifier);
-                else
+                } else
                     useTray();
             });
 }
