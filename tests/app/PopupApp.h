@@ -51,6 +51,7 @@ public:
 
     AppDelegate *delegate() const { return m_delegate.get(); }
     DataCenter *dataCenter() const { return m_dataCenter.get(); }
+    FakeMarketService *market() const { return m_market.get(); }
     PopoverWindow *popover() const { return m_delegate->popover(); }
     PopoverView *view() const { return popover()->findChild<PopoverView *>(); }
 

@@ -1,22 +1,18 @@
 // What a screen reader reads of the popup: the program under at-spi2-core's accessibility bus,
 // read from outside through libatspi (python3-gi's Atspi), as Orca reads it.
 #include "AccessibilityReader.h"
-#include "FakeAppServices.h"
-#include "FakeCatalogue.h"
-#include "FakeMarketData.h"
 #include "OfflineServices.h"
+#include "PopupApp.h"
 #include "RecordIds.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "market/MarketLists.h"
-#include "platform/desktop/PopoverWindow.h"
 #include "settings/SettingsKeys.h"
 #include "views/CoinDetailWindow.h"
 #include "views/PopoverView.h"
 #include "views/SearchBar.h"
 
 #include <QListView>
-#include <QNetworkAccessManager>
 #include <QTest>
 
 namespace {
@@ -40,15 +36,9 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
     AccessibilityBus m_bus;
-    QNetworkAccessManager m_network;
-    std::unique_ptr<FakeMarketService> m_market;
-    std::unique_ptr<DataCenter> m_dataCenter;
-    std::unique_ptr<AppDelegate> m_delegate;
-    FakeAppServices m_fakes;
+    PopupApp m_app;
 
-    PopoverView *view() const {
-        return m_delegate->popover()->content()->findChild<PopoverView *>();
-    }
+    PopoverView *view() const { return m_app.view(); }
 
     QString failure(const QStringList &tree) const {
         return QStringLiteral("read:\n") + tree.join(QLatin1Char('\n'));
@@ -61,25 +51,13 @@ private Q_SLOTS:
         // The accessibility bus of this session, as a desktop session starts it.
         QVERIFY2(m_bus.start(), "needs at-spi2-core");
 
-        m_market = std::make_unique<FakeMarketService>();
-        QVERIFY(m_market->start());
-        serveDefaultFavorites(*m_market);
-        serveCatalogue(*m_market);
         TestEnvironment::resetStandardStore();
-        m_dataCenter = std::make_unique<DataCenter>(m_market->dataCenterServices(&m_network));
-        m_delegate = std::make_unique<AppDelegate>(m_fakes.make(m_dataCenter.get()));
-        m_delegate->applicationDidFinishLaunching();
-        QTRY_COMPARE(m_dataCenter->favoriteCoins().size(), 8);
-        m_delegate->togglePopover();
-        QVERIFY(m_delegate->popover()->isShown());
-        QVERIFY(QTest::qWaitForWindowExposed(m_delegate->popover()));
+        m_app.start();
+        m_app.open();
+        QVERIFY(QTest::qWaitForWindowExposed(m_app.popover()));
     }
 
-    void cleanupTestCase() {
-        m_delegate.reset();
-        m_dataCenter.reset();
-        m_market.reset();
-    }
+    void cleanupTestCase() { m_app.stop(); }
 
     // The open popup is in the program's tree: its title, a row per favourite that says the
     // coin, its price and its change, and the two header buttons.
@@ -124,12 +102,12 @@ private Q_SLOTS:
     // The coin-detail window: each figure with its title, the buttons by where they lead, the
     // description by its role, with its text.
     void theCoinDetailIsRead() {
-        const QList<CoinPtr> coins = m_dataCenter->favoriteCoins();
+        const QList<CoinPtr> coins = m_app.dataCenter()->favoriteCoins();
         const auto bitcoin = std::find_if(coins.begin(), coins.end(), [](const CoinPtr &coin) {
             return coin && coin->id == QStringLiteral("bitcoin");
         });
         QVERIFY(bitcoin != coins.end());
-        CoinDetailWindow *window = m_delegate->coinDetailWindow();
+        CoinDetailWindow *window = m_app.delegate()->coinDetailWindow();
         window->showAboutToken(*bitcoin);
         QTRY_VERIFY_WITH_TIMEOUT(!window->aboutView()->isLoading(), 20000);
 

@@ -2,14 +2,11 @@
 // program under at-spi2-core's accessibility bus, its events and actions read from outside
 // through libatspi, as Orca receives them.
 #include "AccessibilityReader.h"
-#include "FakeAppServices.h"
-#include "FakeCatalogue.h"
 #include "FakeMarketData.h"
 #include "OfflineServices.h"
+#include "PopupApp.h"
 #include "TestEnvironment.h"
-#include "app/AppDelegate.h"
 #include "platform/ConnectivityMonitor.h"
-#include "platform/desktop/PopoverWindow.h"
 #include "settings/SettingsKeys.h"
 #include "views/FavoritesListView.h"
 #include "views/NotificationView.h"
@@ -20,7 +17,6 @@
 
 #include <QListView>
 #include <QMenu>
-#include <QNetworkAccessManager>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -43,15 +39,9 @@ class TestSearchAccessibility : public QObject {
 
     AccessibilityBus m_bus;
     AccessibilityListener m_listener;
-    QNetworkAccessManager m_network;
-    std::unique_ptr<FakeMarketService> m_market;
-    std::unique_ptr<DataCenter> m_dataCenter;
-    std::unique_ptr<AppDelegate> m_delegate;
-    FakeAppServices m_fakes;
+    PopupApp m_app;
 
-    PopoverView *view() const {
-        return m_delegate->popover()->content()->findChild<PopoverView *>();
-    }
+    PopoverView *view() const { return m_app.view(); }
 
     // What the reader received, printed in full (a failure's message is cut short).
     QString heard() {
@@ -79,18 +69,10 @@ private Q_SLOTS:
         TestEnvironment::isolateSettings();
         QVERIFY2(m_bus.start(), "needs at-spi2-core");
 
-        m_market = std::make_unique<FakeMarketService>();
-        QVERIFY(m_market->start());
-        serveDefaultFavorites(*m_market);
-        serveCatalogue(*m_market);
         TestEnvironment::resetStandardStore();
-        m_dataCenter = std::make_unique<DataCenter>(m_market->dataCenterServices(&m_network));
-        m_delegate = std::make_unique<AppDelegate>(m_fakes.make(m_dataCenter.get()));
-        m_delegate->applicationDidFinishLaunching();
-        QTRY_COMPARE(m_dataCenter->favoriteCoins().size(), 8);
-        m_delegate->togglePopover();
-        QVERIFY(m_delegate->popover()->isShown());
-        QVERIFY(QTest::qWaitForWindowExposed(m_delegate->popover()));
+        m_app.start();
+        m_app.open();
+        QVERIFY(QTest::qWaitForWindowExposed(m_app.popover()));
 
         // The program sends events once the registry told it a reader listens.
         QVERIFY(m_listener.start());
@@ -109,11 +91,7 @@ private Q_SLOTS:
             }));
     }
 
-    void cleanupTestCase() {
-        m_delegate.reset();
-        m_dataCenter.reset();
-        m_market.reset();
-    }
+    void cleanupTestCase() { m_app.stop(); }
 
     void cleanup() {
         if (view()->showSearch())
@@ -224,18 +202,18 @@ private Q_SLOTS:
         PopoverView *popover = view();
         const QString tips = popover->banner()->tips();
         m_listener.clear();
-        m_market->setProbeOnline(false);
-        m_market->setMarkets("down", 503);
-        m_dataCenter->connectivity()->checkConnectivity();
+        m_app.market()->setProbeOnline(false);
+        m_app.market()->setMarkets("down", 503);
+        m_app.dataCenter()->connectivity()->checkConnectivity();
         QTRY_VERIFY_WITH_TIMEOUT(popover->isBannerShown(), 20000);
         QVERIFY2(m_listener.waitFor(alertShown(tips)), qPrintable(heard()));
         const QStringList alerts = AccessibilityReader::find(QStringLiteral("alert"), tips);
         QCOMPARE(alerts.size(), 1);
         QVERIFY2(alerts.first().contains(QStringLiteral("showing")), qPrintable(alerts.first()));
 
-        m_market->setProbeOnline(true);
-        serveDefaultFavorites(*m_market);
-        m_dataCenter->connectivity()->checkConnectivity();
+        m_app.market()->setProbeOnline(true);
+        serveDefaultFavorites(*m_app.market());
+        m_app.dataCenter()->connectivity()->checkConnectivity();
         QTRY_VERIFY_WITH_TIMEOUT(!popover->isBannerShown(), 20000);
     }
 
