@@ -6,11 +6,11 @@
 #include "views/AboutTokenView.h"
 
 #include "BenchmarkMain.h"
+#include "DetailStall.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 
@@ -40,21 +40,8 @@ void BM_ManyCategories(benchmark::State &state) {
     for (int i = 0; i < state.range(0); ++i)
         categories.append(QStringLiteral("Category %1").arg(i));
     record.categories = categories;
-    double longest = 0;
-    for (auto _ : state) {
-        detail.set(std::nullopt);
-        QCoreApplication::processEvents();
-        QElapsedTimer stall;
-        stall.start();
-        // As the data center publishes it; the view refreshes on the next turn.
-        detail.set(record);
-        QCoreApplication::processEvents();
-        view.repaint();
-        const double seconds = double(stall.nsecsElapsed()) / 1e9;
-        longest = std::max(longest, seconds);
-        state.SetIterationTime(seconds);
-    }
-    state.counters["longest_ms"] = longest * 1000;
+    // As the data center publishes it; the view refreshes on the next turn.
+    measureDetailStall(state, detail, view, [&] { detail.set(record); });
     state.counters["peak_rss_mib"] = peakResidentMiB();
 }
 BENCHMARK(BM_ManyCategories)

@@ -17,12 +17,12 @@
 #include "views/AboutTokenView.h"
 
 #include "BenchmarkMain.h"
+#include "DetailStall.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
@@ -151,21 +151,8 @@ void BM_HostileDescription(benchmark::State &state) {
                  QJsonObject{{QStringLiteral("en"), hostileDescription(int(state.range(0)))}}},
             })
             .toJson(QJsonDocument::Compact);
-    double longest = 0;
-    for (auto _ : state) {
-        detail.set(std::nullopt);
-        QCoreApplication::processEvents();
-        QElapsedTimer stall;
-        stall.start();
-        // As the data center takes the answer; the view refreshes on the next turn.
-        detail.set(CoinDetail::fromAnswer(body));
-        QCoreApplication::processEvents();
-        view.repaint();
-        const double seconds = double(stall.nsecsElapsed()) / 1e9;
-        longest = std::max(longest, seconds);
-        state.SetIterationTime(seconds);
-    }
-    state.counters["longest_ms"] = longest * 1000;
+    // As the data center takes the answer; the view refreshes on the next turn.
+    measureDetailStall(state, detail, view, [&] { detail.set(CoinDetail::fromAnswer(body)); });
     state.SetLabel(QStringLiteral("%1 characters shown of %2 bytes")
                        .arg(view.descriptionText().size())
                        .arg(body.size())
