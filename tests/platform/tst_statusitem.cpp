@@ -30,6 +30,17 @@ class TestStatusItem : public QObject {
         m_item->setAction([this] { ++m_clicks; });
     }
 
+    // Makes the item, waits until the panel has it, and clicks it at (640, 3) as a panel's
+    // Activate does: one click, and the click's point is where the item is.
+    void makeItemAndActivate() {
+        makeItem();
+        QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
+        StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
+        proxy.Activate(640, 3);
+        QTRY_COMPARE(m_clicks, 1);
+        QCOMPARE(m_item->buttonBounds().value_or(QRect()), QRect(640, 3, 1, 1));
+    }
+
     QString service() const { return StatusNotifierItem::serviceNameForThisProcess(); }
 
     QVariant property(const QString &name) const { return readStatusItemProperty(m_client, name); }
@@ -151,12 +162,10 @@ private Q_SLOTS:
     }
 
     void activateIsTheClick() {
-        makeItem();
-        QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
+        makeItemAndActivate();
+        if (QTest::currentTestFailed())
+            return;
         StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
-        proxy.Activate(640, 3);
-        QTRY_COMPARE(m_clicks, 1);
-        QCOMPARE(m_item->buttonBounds().value_or(QRect()), QRect(640, 3, 1, 1));
         QDBusPendingReply<> last = proxy.Scroll(1, "vertical");
         QTRY_VERIFY(last.isFinished());
         QCOMPARE(m_clicks, 1);
@@ -165,12 +174,9 @@ private Q_SLOTS:
     // A panel that starts again (its watcher comes back) places the item anew: the last click
     // position no longer says where the item is.
     void registeringAgainForgetsTheClickPosition() {
-        makeItem();
-        QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
-        StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
-        proxy.Activate(640, 3);
-        QTRY_COMPARE(m_clicks, 1);
-        QCOMPARE(m_item->buttonBounds().value_or(QRect()), QRect(640, 3, 1, 1));
+        makeItemAndActivate();
+        if (QTest::currentTestFailed())
+            return;
 
         m_watcher.reset();
         QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::Tray);
