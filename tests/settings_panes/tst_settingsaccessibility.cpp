@@ -3,6 +3,7 @@
 #include "AccessibilityReader.h"
 #include "FakeShortcutBackend.h"
 #include "RecordingUrlOpener.h"
+#include "SettingsWindowSources.h"
 #include "TestEnvironment.h"
 #include "platform/DefaultsStore.h"
 #include "platform/desktop/GlobalShortcuts.h"
@@ -49,20 +50,10 @@ private Q_SLOTS:
             std::make_unique<GlobalShortcuts>(DefaultsStore::standard(), std::move(backend));
         // A shortcut with an action is grabbed, so the desktop can refuse it.
         m_shortcuts->onKeyUp(QStringLiteral("togglePopover"), [] {});
-        PaneSources sources;
-        sources.store = DefaultsStore::standard();
-        sources.tickerSettings = &m_tickerSettings;
-        sources.urlOpener = &m_opener;
-        sources.rates = [] {
-            ExchangeRateModel table;
-            table.rates = {{QStringLiteral("USD"), 1.0F}, {QStringLiteral("EUR"), 0.92F}};
-            return std::optional<ExchangeRateModel>(table);
-        };
+        PaneSources sources =
+            settingsWindowSources(m_tickerSettings, m_opener, m_shortcuts.get(),
+                                  {{QStringLiteral("USD"), 1.0F}, {QStringLiteral("EUR"), 0.92F}});
         sources.ratesAddress = [] { return QUrl(QStringLiteral("https://rates.example/")); };
-        GlobalShortcuts *shortcuts = m_shortcuts.get();
-        sources.makeShortcutRecorder = [shortcuts](const QString &name, QWidget *parent) {
-            return new ShortcutRecorder(shortcuts, name, parent);
-        };
         sources.productAddress = QStringLiteral("https://quillmore.example");
         m_window = PreferencePanes::makeWindowController(sources);
         m_window->showWindow();

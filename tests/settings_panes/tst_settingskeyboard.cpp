@@ -4,6 +4,7 @@
 #include "FakeShortcutBackend.h"
 #include "FocusFrameProbe.h"
 #include "RecordingUrlOpener.h"
+#include "SettingsWindowSources.h"
 #include "TestEnvironment.h"
 #include "market/Exchange.h"
 #include "platform/DefaultsStore.h"
@@ -48,19 +49,8 @@ class TestSettingsKeyboard : public QObject {
 
     void open(bool segmented) {
         DefaultsStore::standard()->setValue(PreferencesStyles::key, qint64(segmented ? 1 : 0));
-        PaneSources sources;
-        sources.store = DefaultsStore::standard();
-        sources.tickerSettings = &m_tickerSettings;
-        sources.urlOpener = &m_opener;
-        sources.rates = [] {
-            ExchangeRateModel table;
-            table.rates = {{QStringLiteral("USD"), 1.0F}};
-            return std::optional<ExchangeRateModel>(table);
-        };
-        GlobalShortcuts *shortcuts = m_shortcuts.get();
-        sources.makeShortcutRecorder = [shortcuts](const QString &name, QWidget *parent) {
-            return new ShortcutRecorder(shortcuts, name, parent);
-        };
+        const PaneSources sources = settingsWindowSources(
+            m_tickerSettings, m_opener, m_shortcuts.get(), {{QStringLiteral("USD"), 1.0F}});
         m_window = PreferencePanes::makeWindowController(sources);
         m_window->showWindow();
         QApplication::setActiveWindow(m_window.get());
