@@ -159,7 +159,8 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(view->height(), view->sizeHint().height());
         QVERIFY(view->height() > before);
-        QCOMPARE(window->height(), window->sizeHint().height());
+        // The window gets there by its animation, which a loaded machine draws out.
+        QTRY_COMPARE(window->height(), window->sizeHint().height());
         // The picker has its own height, its text unclipped.
         QCOMPARE(picker->height(), picker->sizeHint().height());
     }
