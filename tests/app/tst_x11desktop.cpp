@@ -102,6 +102,16 @@ private Q_SLOTS:
         pointServicesAtNothing();
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         TestEnvironment::isolateSettings();
+        // A key the tests hold down through xdotool must not repeat while a loaded machine is
+        // slow to release it: each press is counted once. The display is this test's own.
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        const quint32 repeatOff = XCB_AUTO_REPEAT_MODE_OFF;
+        const xcb_void_cookie_t cookie = xcb_change_keyboard_control_checked(
+            x11->connection(), XCB_KB_AUTO_REPEAT_MODE, &repeatOff);
+        xcb_generic_error_t *error = xcb_request_check(x11->connection(), cookie);
+        const bool refused = error != nullptr;
+        std::free(error);
+        QVERIFY(!refused);
     }
 
     void init() {
