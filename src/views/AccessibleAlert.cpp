@@ -19,7 +19,7 @@ QAccessibleInterface *alertFor(const QString &className, QObject *object) {
 } // namespace
 
 AccessibleAlert::AccessibleAlert(QWidget *widget)
-    : QAccessibleWidget(widget, QAccessible::AlertMessage) {}
+    : QAccessibleWidget(widget, QAccessible::Notification) {}
 
 void AccessibleAlert::registerClass(const QString &className) {
     if (alertClasses().isEmpty())

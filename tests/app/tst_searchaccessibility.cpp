@@ -23,11 +23,12 @@
 
 namespace {
 
-// A line of the listener for an alert that shows: "object:state-changed:showing | alert | name".
+// A line of the listener for an announcement that shows: "object:state-changed:showing |
+// notification | name".
 std::function<bool(const QString &)> alertShown(const QString &name) {
     return [name](const QString &line) {
-        return line.startsWith(
-                   QStringLiteral("object:state-changed:showing | alert | %1 |").arg(name)) &&
+        return line.startsWith(QStringLiteral("object:state-changed:showing | notification | %1 |")
+                                   .arg(name)) &&
                line.section(QStringLiteral(" | "), 4, 4) == QStringLiteral("1");
     };
 }
@@ -132,7 +133,8 @@ private Q_SLOTS:
             m_listener.clear();
             search(text);
             QVERIFY2(m_listener.waitFor([](const QString &line) {
-                return line.startsWith(QStringLiteral("object:state-changed:showing | alert | "));
+                return line.startsWith(
+                    QStringLiteral("object:state-changed:showing | notification | "));
             }),
                      qPrintable(heard()));
             QTRY_VERIFY(view()->searchBar()->hasFocus());
@@ -197,7 +199,7 @@ private Q_SLOTS:
                  qPrintable(heard()));
     }
 
-    // The offline banner is an alert, read out as it appears.
+    // The offline banner is a notification, read out as it appears.
     void offlineBannerIsAnAlert() {
         PopoverView *popover = view();
         const QString tips = popover->banner()->tips();
@@ -207,7 +209,7 @@ private Q_SLOTS:
         m_app.dataCenter()->connectivity()->checkConnectivity();
         QTRY_VERIFY_WITH_TIMEOUT(popover->isBannerShown(), 20000);
         QVERIFY2(m_listener.waitFor(alertShown(tips)), qPrintable(heard()));
-        const QStringList alerts = AccessibilityReader::find(QStringLiteral("alert"), tips);
+        const QStringList alerts = AccessibilityReader::find(QStringLiteral("notification"), tips);
         QCOMPARE(alerts.size(), 1);
         QVERIFY2(alerts.first().contains(QStringLiteral("showing")), qPrintable(alerts.first()));
 
