@@ -1,10 +1,10 @@
 #include "views/Announcer.h"
 
-#include "views/AccessibleAlert.h"
+#include "platform/desktop/AccessibleRoles.h"
 
 Announcer::Announcer(QWidget *parent)
     : QWidget(parent) {
-    AccessibleAlert::registerClass(QStringLiteral("Announcer"));
+    AccessibleRoles::set(this, QAccessible::Notification);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 0, 0);

@@ -3,8 +3,8 @@
 #include <QString>
 #include <QWidget>
 
-// Tells screen readers a short message without drawing anything: an alert of no size whose name
-// is the message, shown anew for each message (readers read an alert as it shows).
+// Tells screen readers a short message without drawing anything: a notification of no size whose
+// name is the message, shown anew for each message (readers read a notification as it shows).
 class Announcer final : public QWidget {
     Q_OBJECT
 

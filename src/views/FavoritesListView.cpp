@@ -2,16 +2,14 @@
 
 #include "views/FavoritesModel.h"
 
-#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
-#include <QTimer>
 
 #include <algorithm>
 
 FavoritesListView::FavoritesListView(QWidget *parent)
-    : QListView(parent) {
+    : CurrentRowListView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragDropMode(QAbstractItemView::InternalMove);
     setDefaultDropAction(Qt::MoveAction);
@@ -26,7 +24,7 @@ FavoritesListView::FavoritesListView(QWidget *parent)
 void FavoritesListView::setModel(QAbstractItemModel *model) {
     disconnect(m_beforeReset);
     disconnect(m_afterReset);
-    QListView::setModel(model);
+    CurrentRowListView::setModel(model);
     if (!model)
         return;
     m_beforeReset = connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -98,23 +96,6 @@ void FavoritesListView::contextMenuEvent(QContextMenuEvent *event) {
     m_onMenu(index, globalPos, event->reason() == QContextMenuEvent::Keyboard);
 }
 
-void FavoritesListView::focusInEvent(QFocusEvent *event) {
-    QListView::focusInEvent(event);
-    // A reader is told of the list taking the focus only after this; the row follows, so that
-    // the row is what it reads.
-    if (QAccessible::isActive())
-        QTimer::singleShot(0, this, &FavoritesListView::announceCurrent);
-}
-
-void FavoritesListView::announceCurrent() {
-    const QModelIndex current = currentIndex();
-    if (!hasFocus() || !current.isValid() || !QAccessible::isActive())
-        return;
-    QAccessibleEvent focus(this, QAccessible::Focus);
-    focus.setChild(current.row());
-    QAccessible::updateAccessibility(&focus);
-}
-
 void FavoritesListView::keyPressEvent(QKeyEvent *event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (modifiers == Qt::AltModifier &&
@@ -123,7 +104,7 @@ void FavoritesListView::keyPressEvent(QKeyEvent *event) {
         moveCurrent(event->key() == Qt::Key_Up ? -1 : 1);
         return;
     }
-    QListView::keyPressEvent(event);
+    CurrentRowListView::keyPressEvent(event);
 }
 
 void FavoritesListView::moveCurrent(int step) {

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "views/CurrentRowListView.h"
+
 #include <QList>
-#include <QListView>
 
 #include <functional>
 
 // The favourites list: rows reorder by dragging or with Alt+Up and Alt+Down on the current row,
 // and each row has a context menu (right click, or the Menu key or Shift+F10 on the current row).
 // The current row stays current through a reset of the rows (or the row that took its place
-// does), and a screen reader is told which row it is whenever the list takes the focus.
-class FavoritesListView final : public QListView {
+// does), and a screen reader reads it whenever the list takes the focus.
+class FavoritesListView final : public CurrentRowListView {
     Q_OBJECT
 
 public:
@@ -27,13 +28,11 @@ public:
 protected:
     void dropEvent(QDropEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Moves the current row one place up (-1) or down (+1), as a drop there does.
     void moveCurrent(int step);
-    void announceCurrent();
 
     MoveHandler m_onMove;
     MenuHandler m_onMenu;

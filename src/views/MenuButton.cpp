@@ -1,9 +1,9 @@
 #include "views/MenuButton.h"
 
-#include "views/AccessibleMenuButton.h"
+#include "platform/desktop/AccessibleRoles.h"
 
 MenuButton::MenuButton(QWidget *parent)
     : QToolButton(parent) {
-    AccessibleMenuButton::install();
+    AccessibleRoles::set(this, QAccessible::ButtonMenu);
     setPopupMode(QToolButton::InstantPopup);
 }

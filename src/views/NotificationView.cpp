@@ -1,6 +1,6 @@
 #include "views/NotificationView.h"
 
-#include "views/AccessibleAlert.h"
+#include "platform/desktop/AccessibleRoles.h"
 
 #include <QPainter>
 
@@ -8,7 +8,7 @@ NotificationView::NotificationView(QString tips, QWidget *parent)
     : QWidget(parent)
     , m_tips(std::move(tips)) {
     // Read out by screen readers as it appears.
-    AccessibleAlert::registerClass(QStringLiteral("NotificationView"));
+    AccessibleRoles::set(this, QAccessible::Notification);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(stripHeight);
     setAccessibleName(m_tips);

@@ -11,6 +11,7 @@
 #include "settings/TickerSettings.h"
 #include "views/Announcer.h"
 #include "views/CoinRowDelegate.h"
+#include "views/CurrentRowListView.h"
 #include "views/FavoritesListView.h"
 #include "views/FavoritesModel.h"
 #include "views/FocusFrame.h"
@@ -18,7 +19,6 @@
 #include "views/NotificationView.h"
 #include "views/SearchBar.h"
 #include "views/SearchResultsModel.h"
-#include "views/SearchResultsView.h"
 #include "views/SearchRow.h"
 
 #include <QApplication>
@@ -157,7 +157,7 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_lists->addWidget(m_favoritesView);
 
     m_searchResults = new SearchResultsModel(dataCenter->searchResultsWrapper, this);
-    m_searchView = new SearchResultsView(m_lists);
+    m_searchView = new CurrentRowListView(m_lists);
     m_searchView->setFrameShape(QFrame::NoFrame);
     m_searchView->setUniformItemSizes(true);
     m_searchView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QToolButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -50,6 +51,43 @@ private:
     QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
 };
 
+// A tool button with an instant pop-up read as a menu button whose "ShowMenu" action opens its
+// menu (Qt's own tool-button interface offers the action but does nothing for an instant pop-up).
+class MenuButton final : public QAccessibleWidget {
+public:
+    explicit MenuButton(QToolButton *button)
+        : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = button()->menu() != nullptr;
+        state.pressed = button()->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (button()->isEnabled() && button()->menu())
+            names.append(showMenuAction());
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &action) override {
+        if (action != showMenuAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (!button()->isEnabled() || !button()->menu())
+            return;
+        // The menu runs its own event loop until it closes: opened later, the reader's call
+        // returns at once instead of waiting for the menu to close.
+        QMetaObject::invokeMethod(button(), &QToolButton::showMenu, Qt::QueuedConnection);
+    }
+
+private:
+    QToolButton *button() const { return static_cast<QToolButton *>(widget()); }
+};
+
 QAccessibleInterface *makeInterface(const QString &, QObject *object) {
     auto *widget = qobject_cast<QWidget *>(object);
     if (!widget)
@@ -61,6 +99,10 @@ QAccessibleInterface *makeInterface(const QString &, QObject *object) {
     if (kind == QAccessible::PageTab) {
         auto *button = qobject_cast<QAbstractButton *>(widget);
         return button ? new PageTab(button) : nullptr;
+    }
+    if (kind == QAccessible::ButtonMenu) {
+        auto *button = qobject_cast<QToolButton *>(widget);
+        return button ? new MenuButton(button) : nullptr;
     }
     return new QAccessibleWidget(widget, kind);
 }

@@ -1,17 +1,18 @@
-#include "views/SearchResultsView.h"
+#include "views/CurrentRowListView.h"
 
 #include <QAccessible>
 
-SearchResultsView::SearchResultsView(QWidget *parent)
+CurrentRowListView::CurrentRowListView(QWidget *parent)
     : QListView(parent) {}
 
-void SearchResultsView::focusInEvent(QFocusEvent *event) {
+void CurrentRowListView::focusInEvent(QFocusEvent *event) {
     QListView::focusInEvent(event);
-    // The list announces its own focus after this event: the result's follows it.
-    QMetaObject::invokeMethod(this, &SearchResultsView::tellCurrentResult, Qt::QueuedConnection);
+    // The list announces its own focus after this event: the row's follows it.
+    if (QAccessible::isActive())
+        QMetaObject::invokeMethod(this, &CurrentRowListView::tellCurrentRow, Qt::QueuedConnection);
 }
 
-void SearchResultsView::tellCurrentResult() {
+void CurrentRowListView::tellCurrentRow() {
     const QModelIndex current = currentIndex();
     if (!QAccessible::isActive() || !hasFocus() || !current.isValid())
         return;
