@@ -1,6 +1,7 @@
 #include "platform/DefaultsStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -37,16 +38,14 @@ void DefaultsStore::load() {
         m_file.clear();
         return;
     }
-    // Only its size is looked at when too big: no settings file of ours comes near it.
-    QByteArray bytes;
-    if (file.size() <= maximumFileSize)
-        bytes = file.read(maximumFileSize + 1);
-    if (file.size() > maximumFileSize || bytes.size() > maximumFileSize) {
+    // No settings file of ours comes near the limit.
+    const std::optional<QByteArray> bytes = BoundedRead::readAtMost(file, maximumFileSize);
+    if (!bytes) {
         file.close();
         setAside();
         return;
     }
-    m_file = SettingsFile::parse(bytes);
+    m_file = SettingsFile::parse(*bytes);
     // Once for all the lines not reported yet, however many there are.
     qsizetype unreported = 0;
     QByteArray first;

@@ -1,6 +1,7 @@
 #include "platform/KeyValueFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/BoundedRead.h"
 #include "platform/Log.h"
 
 #include <QDir>
@@ -53,18 +54,13 @@ KeyValueFile::Reading KeyValueFile::readFile() {
     QFile file(m_path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly)) {
-        // Not read at all when too big: only its size is looked at.
-        if (file.size() > maximumBytes) {
+        std::optional<QByteArray> read = BoundedRead::readAtMost(file, maximumBytes);
+        if (!read) {
             m_lastBytes.clear();
             refuse(Refusal::OverLimits);
             return Reading::Unusable;
         }
-        bytes = file.read(maximumBytes + 1);
-        if (bytes.size() > maximumBytes) {
-            m_lastBytes.clear();
-            refuse(Refusal::OverLimits);
-            return Reading::Unusable;
-        }
+        bytes = std::move(*read);
     } else if (file.exists()) {
         // Unreadable for now (permissions, a sync client holding it): try at the next notice.
         return Reading::Unchanged;

@@ -112,7 +112,7 @@ std::optional<QRect> CoinDetailWindow::frameFromText(const QString &text) {
 void CoinDetailWindow::showAboutToken(const CoinPtr &coin) {
     if (!coin)
         return;
-    Log::debug(QStringLiteral("about ") + coin->name.value_or(QString()));
+    Log::debug(QStringLiteral("about ") + Log::excerpt(coin->name.value_or(QString())));
     m_dataCenter->showDetail(coin->id);
     if (!m_window)
         createWindow();

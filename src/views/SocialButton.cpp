@@ -126,7 +126,7 @@ void SocialButton::openTarget() const {
     const std::optional<QString> link = address();
     if (!link)
         return;
-    Log::debug(*link);
+    Log::debug(Log::excerpt(*link));
     const QUrl url(*link, QUrl::StrictMode);
     // An address that does not parse, or is no web or mail address, opens nothing.
     const std::optional<QUrl> target = UrlOpener::outsideLink(url);

@@ -36,6 +36,9 @@ void StatusItem::setTitle(const QString &title) {
 }
 
 void StatusItem::setAccessibleDescription(const QString &description) {
+    // Set with every title, which mostly leaves it as it was.
+    if (description == m_accessibleDescription)
+        return;
     m_accessibleDescription = description;
     update();
 }
