@@ -134,8 +134,7 @@ void AppDelegate::setupPopover() {
     // as it does when any other window of the program becomes active. It closes first, so that
     // its grab does not keep the activation from the window.
     connect(view, &PopoverView::aboutTokenRequested, this, [this](const CoinPtr &coin) {
-        if (m_popover->behavior() == PopoverWindow::Behavior::Transient)
-            closePopover();
+        closePopover();
         coinDetailWindow()->showAboutToken(coin);
     });
     connect(view, &PopoverView::usageEvent, this,

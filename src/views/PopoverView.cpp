@@ -17,6 +17,7 @@
 #include "views/FocusFrame.h"
 #include "views/MenuButton.h"
 #include "views/NotificationView.h"
+#include "views/RefreshCoalescer.h"
 #include "views/SearchBar.h"
 #include "views/SearchResultsModel.h"
 #include "views/SearchRow.h"
@@ -178,6 +179,7 @@ PopoverView::PopoverView(DataCenter *dataCenter, const PriceSources *prices,
     m_lists->addWidget(m_searchView);
     // Each search's results are told to screen readers, which otherwise see nothing change.
     m_announcer = new Announcer(this);
+    m_resultsAnnouncement = new RefreshCoalescer([this] { announceSearchResults(); }, this);
     m_searchArrivals = m_dataCenter->searchResultsWrapper.subscribe(
         [this](const QList<SearchWrapper> &) { searchResultsArrived(); });
 
@@ -289,14 +291,10 @@ void PopoverView::searchResultsArrived() {
     // A search publishes its results in two steps: they are told once, for the text searched,
     // when the list has them.
     m_resultsText = m_dataCenter->search_text();
-    if (m_resultsToAnnounce)
-        return;
-    m_resultsToAnnounce = true;
-    QMetaObject::invokeMethod(this, &PopoverView::announceSearchResults, Qt::QueuedConnection);
+    m_resultsAnnouncement->schedule();
 }
 
 void PopoverView::announceSearchResults() {
-    m_resultsToAnnounce = false;
     // Results of an earlier text (the typing went on meanwhile) are not told.
     if (!m_showSearch || m_resultsText.isEmpty() || m_resultsText != m_dataCenter->search_text())
         return;

@@ -15,6 +15,7 @@
 #include <optional>
 
 class Announcer;
+class RefreshCoalescer;
 class DataCenter;
 class FavoritesListView;
 class FavoritesModel;
@@ -155,5 +156,5 @@ private:
     Cancellable m_searchArrivals;
     // The text whose search published last, and whether its results are still to be told.
     QString m_resultsText;
-    bool m_resultsToAnnounce = false;
+    RefreshCoalescer *m_resultsAnnouncement = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -45,12 +46,20 @@ bool takePointer(const QWindow *window) {
     return taken;
 }
 
-xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, quint16(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
+// The atoms of the names, asked for together: one round trip to the X server.
+template<std::size_t N>
+std::array<xcb_atom_t, N> atoms(xcb_connection_t *connection,
+                                const std::array<const char *, N> &names) {
+    std::array<xcb_intern_atom_cookie_t, N> cookies{};
+    for (std::size_t i = 0; i < N; ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, quint16(std::strlen(names[i])), names[i]);
+    std::array<xcb_atom_t, N> values{};
+    for (std::size_t i = 0; i < N; ++i) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        values[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+    }
+    return values;
 }
 
 // Keeps the popup out of taskbars and pagers, as a menu is: states set before the window is
@@ -61,7 +70,8 @@ void skipTaskbarAndPager(const QWidget *window) {
         return;
     xcb_connection_t *connection = x11->connection();
     const auto id = xcb_window_t(window->winId());
-    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    const auto [state, skipTaskbar, skipPager] = atoms<3>(
+        connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     std::vector<xcb_atom_t> states;
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
@@ -70,8 +80,7 @@ void skipTaskbarAndPager(const QWidget *window) {
         states.assign(values, values + xcb_get_property_value_length(reply) / 4);
     }
     std::free(reply);
-    for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t skip = atom(connection, name);
+    for (const xcb_atom_t skip : {skipTaskbar, skipPager}) {
         if (std::find(states.begin(), states.end(), skip) == states.end())
             states.push_back(skip);
     }
