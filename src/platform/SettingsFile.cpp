@@ -89,8 +89,7 @@ SettingsFile SettingsFile::parse(const QByteArray &text) {
     SettingsFile file;
     // A key stored twice: the last line holds, as it always did; the earlier ones go.
     QHash<QString, qsizetype> last;
-    QList<bool> superseded;
-    bool anySuperseded = false;
+    qsizetype decoded = 0;
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf('\n', start);
@@ -106,7 +105,6 @@ SettingsFile SettingsFile::parse(const QByteArray &text) {
         if (line.isEmpty() || line.startsWith('#') || eq <= 0) {
             if (!line.isEmpty()) {
                 file.m_lines.append(Line{QString(), QVariant(), original});
-                superseded.append(false);
             }
             continue;
         }
@@ -115,23 +113,20 @@ SettingsFile SettingsFile::parse(const QByteArray &text) {
         const std::optional<QVariant> value = decodeValue(line.mid(eq + 1));
         if (!value || key.toUtf8() != rawKey) {
             file.m_lines.append(Line{key, QVariant(), original});
-            superseded.append(false);
             continue;
-        }
-        if (const auto earlier = last.constFind(key); earlier != last.cend()) {
-            superseded[*earlier] = true;
-            anySuperseded = true;
         }
         last.insert(key, file.m_lines.size());
         file.m_lines.append(Line{key, *value, QByteArray()});
-        superseded.append(false);
+        ++decoded;
     }
-    if (anySuperseded) {
+    // Fewer keys than read values: some key was stored twice.
+    if (decoded != last.size()) {
         QList<Line> lines;
         lines.reserve(file.m_lines.size());
         for (qsizetype i = 0; i < file.m_lines.size(); ++i) {
-            if (!superseded.at(i))
-                lines.append(std::move(file.m_lines[i]));
+            Line &line = file.m_lines[i];
+            if (!line.value.isValid() || last.value(line.key) == i)
+                lines.append(std::move(line));
         }
         file.m_lines = std::move(lines);
     }

@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "platform/DefaultsStore.h"
+#include "platform/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
 #include <QDir>
@@ -155,6 +156,22 @@ private Q_SLOTS:
     // A 50 MB garbage file logged every line (125 MB of log) and was rewritten whole at every
     // change. Over 1 MB it is set aside whole, never deleted nor overwritten, and the store
     // starts afresh.
+    // A key stored twice: the last line holds and the earlier one goes when the file is written
+    // again; lines that are no setting stay where they were. Catches a reader that keeps the
+    // first value, or drops or reorders the other lines.
+    void keyStoredTwiceKeepsItsLastLine() {
+        const auto setting = [](const char *key, qlonglong value) {
+            return QByteArray(key) + '=' + SettingsFile::encodeValue(QVariant(value));
+        };
+        const QByteArray text = "# note\n" + setting("repeated", 1) + "\nnot a setting\n" +
+                                setting("other", 3) + '\n' + setting("repeated", 2) + '\n';
+        const SettingsFile file = SettingsFile::parse(text);
+        QCOMPARE(file.value(QStringLiteral("repeated")), QVariant(qlonglong(2)));
+        QCOMPARE(file.value(QStringLiteral("other")), QVariant(qlonglong(3)));
+        QCOMPARE(file.toBytes(), "# note\nnot a setting\n" + setting("other", 3) + '\n' +
+                                     setting("repeated", 2) + '\n');
+    }
+
     void fileOverTheLimitIsSetAsideWhole() {
         // One byte over, with a line that reads.
         QByteArray garbage = "fiat_currency=s:EUR\n";
