@@ -136,13 +136,13 @@ QString CoinRow::accessibleName() const {
 namespace {
 
 // The text's width in whole pixels, rounded up so that it fits what it is measured for.
-int advance(const QFont &font, const QString &text) {
-    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+int advance(const QFontMetricsF &metrics, const QString &text) {
+    return int(std::ceil(metrics.horizontalAdvance(text)));
 }
 
-// The change view's width: triangle, spacing, text.
-int changeWidth(const QString &text, const QFont &font) {
-    return CoinRow::triangleSize + spacing / 2 + advance(font, text);
+// The change view's width for its text's width: triangle, spacing, text.
+int changeWidth(int textWidth) {
+    return CoinRow::triangleSize + spacing / 2 + textWidth;
 }
 
 QFont priceFont(const QFont &font, int pixels) {
@@ -152,22 +152,21 @@ QFont priceFont(const QFont &font, int pixels) {
     return price;
 }
 
-// The text as wide as it is, or cut at its end to the width.
-QString fitted(const QString &text, const QFont &font, int width) {
-    if (advance(font, text) <= width)
+// The text, measured as textWidth wide, as it is when it fits the width, else cut at its end.
+QString fitted(const QString &text, int textWidth, const QFontMetricsF &metrics, int width) {
+    if (textWidth <= width)
         return text;
-    return QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, width));
+    return metrics.elidedText(text, Qt::ElideRight, std::max(0, width));
 }
 
-// Draws the change view in its rectangle: the triangle, then the text, right-aligned.
+// Draws the change view in its rectangle, which is as wide as the view: the triangle at its
+// left, then the text.
 void paintChange(QPainter *painter, const CoinRow::Change &change, const QString &text,
                  const QFont &font, const QRect &rect) {
-    const int textWidth = advance(font, text);
     const int centreY = rect.top() + rect.height() / 2;
-    const QRect textRect(rect.right() + 1 - textWidth, rect.top(), textWidth, rect.height());
-    const int triangleLeft = textRect.left() - spacing / 2 - CoinRow::triangleSize;
-    const QRectF triangle(triangleLeft, centreY - CoinRow::triangleSize / 2.0,
-                          CoinRow::triangleSize, CoinRow::triangleSize);
+    const QRect textRect = rect.adjusted(CoinRow::triangleSize + spacing / 2, 0, 0, 0);
+    const QRectF triangle(rect.left(), centreY - CoinRow::triangleSize / 2.0, CoinRow::triangleSize,
+                          CoinRow::triangleSize);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->fillPath(change.direction == CoinRow::Direction::Rise ? TriangleUp::path(triangle)
@@ -185,17 +184,19 @@ CoinRow::Layout CoinRow::layout(const QRect &rect, const QFont &font) const {
     Layout layout;
     const QRect content = rect.adjusted(sideMargin, verticalPadding, -sideMargin, -verticalPadding);
     const int centreY = content.center().y();
-    const QFontMetrics metrics(font);
+    // Rows repaint on every price and hover: each text is measured once per font.
+    const QFontMetricsF metrics(font);
+    const int nameHeight = QFontMetrics(font).height();
     const QString price =
         m_priceText.value_or(QCoreApplication::translate("CoinRow", "No Price Data"));
     const bool withChange = m_priceText && m_change;
-    const int changeNeeds = withChange ? changeWidth(m_change->text, font) : 0;
+    const int changeTextWidth = withChange ? advance(metrics, m_change->text) : 0;
 
-    // The price block's width for a price font, and the room it has beside the identity texts.
-    // In the two-line form the change has a line of its own.
-    const auto needed = [&](int pixels) {
-        const int priceWidth = advance(priceFont(font, pixels), price);
-        return withChange && !isTwoLine() ? priceWidth + spacing + changeNeeds : priceWidth;
+    // The price block's width for the price's width, and the room it has beside the identity
+    // texts. In the two-line form the change has a line of its own.
+    const auto needed = [&](int priceWidth) {
+        return withChange && !isTwoLine() ? priceWidth + spacing + changeWidth(changeTextWidth)
+                                          : priceWidth;
     };
     const int textLeft = content.left() + outlineSize + spacing;
     const int graphWidth = m_showsSparkline ? sparklineWidth + spacing : 0;
@@ -204,21 +205,28 @@ CoinRow::Layout CoinRow::layout(const QRect &rect, const QFont &font) const {
     };
     const int fullTextWidth = identityWidth - outlineSize - spacing;
     int textWidth = fullTextWidth;
-    if (const int missing = needed(priceFontPixels) - room(textWidth); missing > 0)
+    QFont shownPriceFont = priceFont(font, priceFontPixels);
+    QFontMetricsF priceMetrics(shownPriceFont);
+    int priceWidth = advance(priceMetrics, price);
+    if (const int missing = needed(priceWidth) - room(textWidth); missing > 0)
         textWidth = std::max(minIdentityTextWidth, textWidth - missing);
     int pixels = priceFontPixels;
-    while (pixels > minPriceFontPixels && needed(pixels) > room(textWidth))
-        --pixels;
+    while (pixels > minPriceFontPixels && needed(priceWidth) > room(textWidth)) {
+        shownPriceFont.setPixelSize(--pixels);
+        priceMetrics = QFontMetricsF(shownPriceFont);
+        priceWidth = advance(priceMetrics, price);
+    }
     layout.priceFontPixels = pixels;
 
-    QFont bold = font;
-    bold.setBold(true);
-    const QFontMetrics boldMetrics(bold);
-    const int textTop = centreY - (boldMetrics.height() + metrics.height()) / 2;
-    layout.symbolRect = QRect(textLeft, textTop, textWidth, boldMetrics.height());
-    layout.nameRect = QRect(textLeft, textTop + boldMetrics.height(), textWidth, metrics.height());
-    layout.symbol = fitted(m_symbol, bold, textWidth);
-    layout.name = fitted(m_name, font, textWidth);
+    layout.symbolFont = font;
+    layout.symbolFont.setBold(true);
+    const QFontMetricsF boldMetrics(layout.symbolFont);
+    const int symbolHeight = QFontMetrics(layout.symbolFont).height();
+    const int textTop = centreY - (symbolHeight + nameHeight) / 2;
+    layout.symbolRect = QRect(textLeft, textTop, textWidth, symbolHeight);
+    layout.nameRect = QRect(textLeft, textTop + symbolHeight, textWidth, nameHeight);
+    layout.symbol = fitted(m_symbol, advance(boldMetrics, m_symbol), boldMetrics, textWidth);
+    layout.name = fitted(m_name, advance(metrics, m_name), metrics, textWidth);
 
     const int graphLeft = textLeft + textWidth + spacing;
     if (m_showsSparkline) {
@@ -229,31 +237,30 @@ CoinRow::Layout CoinRow::layout(const QRect &rect, const QFont &font) const {
     const int areaRight = content.right() + 1;
     const int area = std::max(0, areaRight - areaLeft);
 
-    const QFont shownPriceFont = priceFont(font, pixels);
-    layout.price = fitted(price, shownPriceFont, area);
-    const int priceWidth = std::min(area, advance(shownPriceFont, layout.price));
+    layout.price = fitted(price, priceWidth, priceMetrics, area);
+    if (priceWidth > area)
+        priceWidth = std::min(area, advance(priceMetrics, layout.price));
     const int lineHeight = QFontMetrics(shownPriceFont).height();
     if (!withChange) {
         layout.priceRect =
             QRect(areaRight - priceWidth, content.top(), priceWidth, content.height());
         return layout;
     }
-    // The change's text as it fits in the width left for it.
-    const auto changeIn = [&](int width) {
-        const QString text = fitted(m_change->text, font, width - triangleSize - spacing / 2);
-        return !text.isEmpty() && changeWidth(text, font) <= width ? text : QString();
-    };
+    // The change's text as it fits in the width left for it: the area's width on a line of its
+    // own, else what the price leaves.
+    const int changeRoom = isTwoLine() ? area : area - priceWidth - spacing;
+    const int textRoom = changeRoom - triangleSize - spacing / 2;
+    layout.change = fitted(m_change->text, changeTextWidth, metrics, textRoom);
+    const int width = changeWidth(changeTextWidth <= textRoom ? changeTextWidth
+                                                              : advance(metrics, layout.change));
+    if (width > changeRoom)
+        layout.change.clear();
     if (isTwoLine()) {
-        const int top = centreY - (lineHeight + metrics.height()) / 2;
+        const int top = centreY - (lineHeight + nameHeight) / 2;
         layout.priceRect = QRect(areaRight - priceWidth, top, priceWidth, lineHeight);
-        layout.change = changeIn(area);
-        const int width = changeWidth(layout.change, font);
-        layout.changeRect = QRect(areaRight - width, top + lineHeight, width, metrics.height());
+        layout.changeRect = QRect(areaRight - width, top + lineHeight, width, nameHeight);
     } else {
-        layout.change = changeIn(area - priceWidth - spacing);
-        const int width = changeWidth(layout.change, font);
-        layout.changeRect =
-            QRect(areaRight - width, centreY - metrics.height() / 2, width, metrics.height());
+        layout.changeRect = QRect(areaRight - width, centreY - nameHeight / 2, width, nameHeight);
         const int priceRight =
             layout.change.isEmpty() ? areaRight : layout.changeRect.left() - spacing;
         layout.priceRect =
@@ -291,10 +298,8 @@ void CoinRow::paint(QPainter *painter, const QRect &rect, const QPalette &palett
                               outline.center().y() - logoSize / 2.0, logoSize, logoSize);
         painter->drawPixmap(logoRect, logo, QRectF(QPointF(0, 0), logo.size()));
     }
-    QFont bold = font;
-    bold.setBold(true);
     painter->setPen(textColor);
-    painter->setFont(bold);
+    painter->setFont(parts.symbolFont);
     painter->drawText(parts.symbolRect, Qt::AlignLeft | Qt::AlignVCenter, parts.symbol);
     painter->setFont(font);
     painter->drawText(parts.nameRect, Qt::AlignLeft | Qt::AlignVCenter, parts.name);

@@ -4,6 +4,7 @@
 #include "views/SparklineCache.h"
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -14,7 +15,6 @@
 class Coin;
 class PriceSources;
 enum class SparklineColor;
-class QFont;
 class QPainter;
 class QPalette;
 class QRect;
@@ -51,6 +51,8 @@ public:
     struct Layout {
         QRect symbolRect;
         QRect nameRect;
+        // The row's font, bold.
+        QFont symbolFont;
         QString symbol;
         QString name;
         QRect sparklineRect;
