@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 class TestSettingsAccessibility : public QObject {
     Q_OBJECT
 
@@ -139,8 +141,22 @@ private Q_SLOTS:
                        QStringLiteral("object:state-changed:selected | page tab | General |  | 1"));
         }),
                  qPrintable(failure(m_listener.events())));
-        QVERIFY2(!m_listener.waitForContaining(QStringLiteral("focus: | page tab | About"), 500),
+        // A later focus event of a control of the new pane: a focus on the old tab sent by the
+        // switch would have come before it.
+        auto *general = qobject_cast<GeneralView *>(m_window->paneView(QStringLiteral("general")));
+        QVERIFY(general);
+        general->currencyPicker()->setFocus(Qt::TabFocusReason);
+        QVERIFY2(m_listener.waitFor([](const QString &line) {
+            return line.startsWith(QStringLiteral("focus: | combo box |"));
+        }),
                  qPrintable(failure(m_listener.events())));
+        const QStringList events = m_listener.events();
+        QVERIFY2(std::none_of(events.cbegin(), events.cend(),
+                              [](const QString &line) {
+                                  return line.startsWith(
+                                      QStringLiteral("focus: | page tab | About"));
+                              }),
+                 qPrintable(failure(events)));
     }
 
     // A choice box is read with its value: the shown item is the selected item of its list, as
