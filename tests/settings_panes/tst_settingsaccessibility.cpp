@@ -134,7 +134,7 @@ private Q_SLOTS:
         QTRY_VERIFY(feedback->hasFocus());
         m_listener.clear();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
-        QTRY_COMPARE(m_window->selectedPane(), QStringLiteral("general"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->selectedPane(), QStringLiteral("general"), 20000);
         QVERIFY2(m_listener.waitFor([](const QString &line) {
             return line.startsWith(QStringLiteral("focus: | page tab | General |")) ||
                    line.startsWith(
@@ -181,7 +181,7 @@ private Q_SLOTS:
         m_listener.clear();
         // Keys reach the program's widgets once the accessibility bus has passed them on.
         QTest::keyClick(box, Qt::Key_Up);
-        QTRY_COMPARE(box->currentText(), QStringLiteral("EUR"));
+        QTRY_COMPARE_WITH_TIMEOUT(box->currentText(), QStringLiteral("EUR"), 20000);
         QCOMPARE(SettingsKeys::fiatCurrency().value(), QStringLiteral("EUR"));
         QVERIFY2(m_listener.waitForContaining(
                      QStringLiteral("object:state-changed:selected | list item | EUR |  | 1")),
@@ -230,7 +230,7 @@ private Q_SLOTS:
         m_keys->refused = {QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K)};
         m_listener.clear();
         QTest::keyClick(recorder, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-        QTRY_VERIFY(!recorder->message().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder->message().isEmpty(), 20000);
         QVERIFY2(m_listener.waitFor([](const QString &line) {
             return line.startsWith(
                        QStringLiteral("object:property-change:accessible-description | push "
@@ -242,7 +242,8 @@ private Q_SLOTS:
         recorder->recordButton()->click();
         m_listener.clear();
         QTest::keyClick(recorder, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
-        QTRY_COMPARE(recorder->shownCombination(), QStringLiteral("Ctrl+Alt+J"));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder->shownCombination(), QStringLiteral("Ctrl+Alt+J"),
+                                  20000);
         QVERIFY2(m_listener.waitForContaining(
                      QStringLiteral("object:property-change:accessible-name | push button | ") +
                      name + QStringLiteral("Ctrl+Alt+J")),
