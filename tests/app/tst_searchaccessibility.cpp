@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // A line of the listener for an announcement that shows: "object:state-changed:showing |

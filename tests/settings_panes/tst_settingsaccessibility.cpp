@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 class TestSettingsAccessibility : public QObject {
     Q_OBJECT
