@@ -2,6 +2,7 @@
 #include "FakeHttpService.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "ManualClock.h"
+#include "NamedCoin.h"
 #include "OfflineServices.h"
 #include "TestEnvironment.h"
 #include "app/AppDelegate.h"
@@ -458,8 +459,7 @@ private Q_SLOTS:
     // "About" brings the coin-detail window to the front: the popup closes each time, so that it
     // neither covers the window nor keeps the pointer and the keyboard from it.
     void aboutClosesThePopupEachTime() {
-        const CoinPtr coin =
-            Coin::listFromJson(R"([{"id":"bitcoin","symbol":"btc","name":"Bitcoin"}])")->first();
+        const CoinPtr coin = namedCoin(QStringLiteral("bitcoin"), QStringLiteral("Bitcoin"));
         auto *controller = static_cast<PopoverViewController *>(popover()->content());
         for (int about = 1; about <= 2; ++about) {
             openAndHold();

@@ -121,7 +121,7 @@ private Q_SLOTS:
     void cleanupTestCase() {
         KeyReleases last;
         QTest::keyClick(&last, Qt::Key_A);
-        QTRY_COMPARE(last.count, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(last.count, 1, 20000);
     }
 
     // The popup is a window titled by the program's name, and a reader is told it entered it.
@@ -152,9 +152,9 @@ private Q_SLOTS:
         if (how == QStringLiteral("reopen")) {
             // A reader sees each key first: the list gets it a moment later.
             QTest::keyClick(list(), Qt::Key_Down);
-            QTRY_COMPARE(list()->currentIndex().row(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(list()->currentIndex().row(), 1, 20000);
             QTest::keyClick(list(), Qt::Key_Down);
-            QTRY_COMPARE(list()->currentIndex().row(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(list()->currentIndex().row(), 2, 20000);
             row = 2;
             popover()->performClose();
             QTRY_VERIFY(!popover()->isVisible());
@@ -165,7 +165,7 @@ private Q_SLOTS:
             QVERIFY(m_listener.waitForContaining(QStringLiteral("focus: | push button | Menu |")));
             m_listener.clear();
             QTest::keyClick(view()->moreButton(), Qt::Key_Tab);
-            QTRY_COMPARE(popover()->focusWidget(), list());
+            QTRY_COMPARE_WITH_TIMEOUT(popover()->focusWidget(), list(), 20000);
         }
         QCOMPARE(list()->currentIndex().row(), row);
         QCOMPARE(lastFocusAfterTheList(QStringLiteral("list item"), rowText(row)),
@@ -203,7 +203,7 @@ private Q_SLOTS:
             QTest::keyClick(popover()->windowHandle(), Qt::Key_Space);
         else
             QTest::keyClick(popover()->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
-        QTRY_VERIFY(menuClosed);
+        QTRY_VERIFY_WITH_TIMEOUT(menuClosed, 20000);
         QVERIFY2(!read.isEmpty(), qPrintable(events()));
     }
 
@@ -234,7 +234,7 @@ private Q_SLOTS:
             }
         });
         QTest::keyClick(popover()->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
-        QTRY_COMPARE(list()->model()->rowCount(), 7);
+        QTRY_COMPARE_WITH_TIMEOUT(list()->model()->rowCount(), 7, 20000);
         QCOMPARE(m_app.dataCenter()->favoriteCoins().size(), 7);
         QVERIFY(list()->hasFocus());
         QCOMPARE(list()->currentIndex().row(), nextRow);

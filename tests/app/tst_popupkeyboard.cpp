@@ -156,7 +156,8 @@ private Q_SLOTS:
         QStringList expected = before;
         for (int i = 0; i < order.size(); ++i)
             expected[i] = before[order[i]];
-        QCOMPARE(SettingsKeys::favoriteCoins().value(), expected);
+        QCOMPARE(TestEnvironment::storedInFile(SettingsKeys::favoriteCoins()).toStringList(),
+                 expected);
         QStringList shown;
         for (const CoinPtr &coin : m_app.dataCenter()->favoriteCoins())
             shown.append(coin->id.value_or(QString()));

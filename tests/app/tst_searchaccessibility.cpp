@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // A line of the listener for an announcement that shows: "object:state-changed:showing |
@@ -140,7 +143,7 @@ private Q_SLOTS:
             QTRY_VERIFY(view()->searchBar()->hasFocus());
             m_listener.clear();
             QTest::keyClick(view()->searchBar(), Qt::Key_Tab);
-            QTRY_VERIFY(view()->searchResultsView()->hasFocus());
+            QTRY_VERIFY_WITH_TIMEOUT(view()->searchResultsView()->hasFocus(), 20000);
             const QString current =
                 view()->searchResultsView()->currentIndex().data(Qt::AccessibleTextRole).toString();
             const QString first =

@@ -285,7 +285,8 @@ private Q_SLOTS:
         // The same records, moved, not new ones.
         for (const CoinPtr &coin : center.favoriteCoins())
             QVERIFY(before.contains(coin));
-        QCOMPARE(SettingsKeys::favoriteCoins().value(), expected);
+        QCOMPARE(TestEnvironment::storedInFile(SettingsKeys::favoriteCoins()).toStringList(),
+                 expected);
         QCOMPARE(log.lines(), QStringList{Log::quotedList(expected)});
         QCoreApplication::processEvents();
         QCOMPARE(m_service.marketsRequestCount(), 0);
@@ -308,7 +309,7 @@ private Q_SLOTS:
         QTRY_COMPARE(idsOf(center.favoriteCoins()), lettered({"a", "b", "c"}));
         center.moveFavorites({0}, 2);
         QCOMPARE(idsOf(center.favoriteCoins()), lettered({"b", "a", "c"}));
-        QCOMPARE(SettingsKeys::favoriteCoins().value(),
+        QCOMPARE(TestEnvironment::storedInFile(SettingsKeys::favoriteCoins()).toStringList(),
                  lettered({"b", "a", "c"}) + QStringList{"gone"});
     }
 

@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -28,6 +30,16 @@ protected:
     }
 };
 
+// A loopback address nothing listens on: a port the system just handed out and took back.
+QUrl closedAddress() {
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return {};
+    const quint16 port = server.serverPort();
+    server.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/api/v3/ping").arg(port));
+}
+
 } // namespace
 
 // A newer check supersedes the probe under way. Without a network the probe's failure is often
@@ -43,10 +55,11 @@ private Q_SLOTS:
 
     // The newer check comes while the failed probe has reported its error, before it finished.
     void supersededWhileItsFailureIsDelivered() {
-        WatchedNetwork network;
         // Nothing listens there: every probe fails.
-        ConnectivityMonitor monitor(&network,
-                                    QUrl(QStringLiteral("http://127.0.0.1:9/api/v3/ping")),
+        const QUrl closed = closedAddress();
+        QVERIFY(closed.isValid());
+        WatchedNetwork network;
+        ConnectivityMonitor monitor(&network, closed,
                                     QString::fromLatin1(FakeMarketService::probeBody));
         QSignalSpy down(&monitor, &ConnectivityMonitor::disconnected);
         int probes = 0;
@@ -73,10 +86,11 @@ private Q_SLOTS:
 
     // The monitor goes away while its probe's failure is delivered.
     void destroyedWhileItsFailureIsDelivered() {
+        const QUrl closed = closedAddress();
+        QVERIFY(closed.isValid());
         WatchedNetwork network;
         auto monitor = std::make_unique<ConnectivityMonitor>(
-            &network, QUrl(QStringLiteral("http://127.0.0.1:9/api/v3/ping")),
-            QString::fromLatin1(FakeMarketService::probeBody));
+            &network, closed, QString::fromLatin1(FakeMarketService::probeBody));
         QPointer<QNetworkReply> probe;
         network.started = [&](QNetworkReply *reply) {
             probe = reply;

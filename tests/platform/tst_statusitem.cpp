@@ -1,5 +1,6 @@
 #include "DBusProperty.h"
 #include "FakeStatusNotifierWatcher.h"
+#include "ManualClock.h"
 #include "TestEnvironment.h"
 #include "dbusmenuproxy.h"
 #include "platform/dbus/StatusNotifierItem.h"
@@ -20,6 +21,7 @@ class TestStatusItem : public QObject {
 
     QDBusConnection m_client{QStringLiteral("<none>")};
     std::unique_ptr<FakeStatusNotifierWatcher> m_watcher;
+    ManualClock m_clock;
     std::unique_ptr<SystemStatusItem> m_item;
     int m_clicks = 0;
 
@@ -31,9 +33,11 @@ class TestStatusItem : public QObject {
     }
 
     // Makes the item, waits until the panel has it, and clicks it at (640, 3) as a panel's
-    // Activate does: one click, and the click's point is where the item is.
+    // Activate does: one click, and the click's point is where the item is. The item's clock
+    // stands still, so the position does not run out while a loaded machine is slow.
     void makeItemAndActivate() {
         makeItem();
+        m_item->setClock(&m_clock);
         QTRY_COMPARE(m_item->mode(), SystemStatusItem::Mode::StatusNotifier);
         StatusNotifierItemProxy proxy(service(), statusItemPath, m_client);
         proxy.Activate(640, 3);

@@ -219,8 +219,9 @@ private Q_SLOTS:
     // A write from elsewhere is shown and not written back, and making the pane writes nothing.
     void outsideWritesAreNotWrittenBack() {
         SettingsKeys::showSparkline().setValue(true);
-        GeneralView view(sources());
         QSignalSpy changed(DefaultsStore::standard(), &DefaultsStore::changed);
+        GeneralView view(sources());
+        QCOMPARE(changed.count(), 0);
         SettingsKeys::showSparkline().setValue(false);
         QVERIFY(!toggle(view, QStringLiteral("Show 7 days sparkline"))->isChecked());
         QCOMPARE(changed.count(), 1);

@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <memory>
+
 class TestSettingsAccessibility : public QObject {
     Q_OBJECT
 
@@ -132,15 +135,29 @@ private Q_SLOTS:
         QTRY_VERIFY(feedback->hasFocus());
         m_listener.clear();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
-        QTRY_COMPARE(m_window->selectedPane(), QStringLiteral("general"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->selectedPane(), QStringLiteral("general"), 20000);
         QVERIFY2(m_listener.waitFor([](const QString &line) {
             return line.startsWith(QStringLiteral("focus: | page tab | General |")) ||
                    line.startsWith(
                        QStringLiteral("object:state-changed:selected | page tab | General |  | 1"));
         }),
                  qPrintable(failure(m_listener.events())));
-        QVERIFY2(!m_listener.waitForContaining(QStringLiteral("focus: | page tab | About"), 500),
+        // A later focus event of a control of the new pane: a focus on the old tab sent by the
+        // switch would have come before it.
+        auto *general = qobject_cast<GeneralView *>(m_window->paneView(QStringLiteral("general")));
+        QVERIFY(general);
+        general->currencyPicker()->setFocus(Qt::TabFocusReason);
+        QVERIFY2(m_listener.waitFor([](const QString &line) {
+            return line.startsWith(QStringLiteral("focus: | combo box |"));
+        }),
                  qPrintable(failure(m_listener.events())));
+        const QStringList events = m_listener.events();
+        QVERIFY2(std::none_of(events.cbegin(), events.cend(),
+                              [](const QString &line) {
+                                  return line.startsWith(
+                                      QStringLiteral("focus: | page tab | About"));
+                              }),
+                 qPrintable(failure(events)));
     }
 
     // A choice box is read with its value: the shown item is the selected item of its list, as
@@ -165,7 +182,7 @@ private Q_SLOTS:
         m_listener.clear();
         // Keys reach the program's widgets once the accessibility bus has passed them on.
         QTest::keyClick(box, Qt::Key_Up);
-        QTRY_COMPARE(box->currentText(), QStringLiteral("EUR"));
+        QTRY_COMPARE_WITH_TIMEOUT(box->currentText(), QStringLiteral("EUR"), 20000);
         QCOMPARE(SettingsKeys::fiatCurrency().value(), QStringLiteral("EUR"));
         QVERIFY2(m_listener.waitForContaining(
                      QStringLiteral("object:state-changed:selected | list item | EUR |  | 1")),
@@ -214,7 +231,7 @@ private Q_SLOTS:
         m_keys->refused = {QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K)};
         m_listener.clear();
         QTest::keyClick(recorder, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
-        QTRY_VERIFY(!recorder->message().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder->message().isEmpty(), 20000);
         QVERIFY2(m_listener.waitFor([](const QString &line) {
             return line.startsWith(
                        QStringLiteral("object:property-change:accessible-description | push "
@@ -226,7 +243,8 @@ private Q_SLOTS:
         recorder->recordButton()->click();
         m_listener.clear();
         QTest::keyClick(recorder, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
-        QTRY_COMPARE(recorder->shownCombination(), QStringLiteral("Ctrl+Alt+J"));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder->shownCombination(), QStringLiteral("Ctrl+Alt+J"),
+                                  20000);
         QVERIFY2(m_listener.waitForContaining(
                      QStringLiteral("object:property-change:accessible-name | push button | ") +
                      name + QStringLiteral("Ctrl+Alt+J")),

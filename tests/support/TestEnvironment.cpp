@@ -2,6 +2,7 @@
 
 #include "platform/DefaultsStore.h"
 #include "platform/KeyValueFile.h"
+#include "platform/SettingsKey.h"
 
 #include "settings/SettingsKeys.h"
 #include <QFile>
@@ -37,6 +38,12 @@ void resetStandardStore() {
     DefaultsStore::standard()->clear();
     // A synced file left by an earlier case would be taken in at the next start.
     QFile::remove(KeyValueFile::cloudSettingsPath());
+}
+
+QVariant storedInFile(const AnySettingsKey &key) {
+    DefaultsStore fresh(key.store()->filePath());
+    fresh.registerDefaults(key.store()->registeredDefaults());
+    return fresh.value(key.name());
 }
 
 } // namespace TestEnvironment

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray detailAnswer(const QString &id, const QString &name) {
@@ -226,12 +228,25 @@ private Q_SLOTS:
         DefaultsStore store(folder.filePath(QStringLiteral("heights.conf")));
         const auto window = makeWindow(&store);
         QList<int> heights;
+        QString unfit;
         const auto shown = [&](const QString &id, const QString &name) -> int {
             window->showAboutToken(namedCoin(id, name));
             AboutTokenView *view = window->aboutView();
             if (!QTest::qWaitFor([&] { return view->nameText() == name; }, 20000))
                 return -1;
             QWidget *frame = window->window();
+            // What the test needs of the machine: the detail, with the window's frame, fits the
+            // screen (larger fonts make a taller detail).
+            const int fitting = frame->screen()->availableGeometry().height() -
+                                (frame->frameGeometry().height() - frame->height());
+            if (view->sizeHint().height() > fitting) {
+                unfit = QStringLiteral("the test screen holds a detail %1 high, \"%2\" is %3 "
+                                       "high: fonts larger than the test's?")
+                            .arg(fitting)
+                            .arg(name)
+                            .arg(view->sizeHint().height());
+                return -4;
+            }
             // Settled: the window as high as the content, on the screen.
             if (!QTest::qWaitFor([&] { return frame->height() == view->sizeHint().height(); },
                                  20000))
@@ -244,10 +259,12 @@ private Q_SLOTS:
             return frame->height();
         };
         const int first = shown(QStringLiteral("short"), QStringLiteral("Short"));
+        QVERIFY2(unfit.isEmpty(), qPrintable(unfit));
         QVERIFY2(first > 0, qPrintable(QString::number(first)));
         // Every size the window takes from here on is recorded.
         ResizeRecorder recorder(window->window(), &heights);
         const int tall = shown(QStringLiteral("tall"), QStringLiteral("Tall"));
+        QVERIFY2(unfit.isEmpty(), qPrintable(unfit));
         QVERIFY2(tall > first, qPrintable(QStringLiteral("%1 %2").arg(first).arg(tall)));
         const int back = shown(QStringLiteral("short"), QStringLiteral("Short"));
         QCOMPARE(back, first);

@@ -23,8 +23,11 @@
 #include <QStyleFactory>
 #include <QTest>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 

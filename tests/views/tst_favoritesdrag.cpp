@@ -193,7 +193,8 @@ private Q_SLOTS:
             return;
         const QStringList expected = lettered(order);
         QCOMPARE(idsOf(m_center->favoriteCoins()), expected);
-        QCOMPARE(SettingsKeys::favoriteCoins().value(), expected);
+        QCOMPARE(TestEnvironment::storedInFile(SettingsKeys::favoriteCoins()).toStringList(),
+                 expected);
         QCOMPARE(log.count(Log::quotedList(expected)), 1);
         QTRY_COMPARE(shownIds(*list), expected);
     }
@@ -212,7 +213,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(idsOf(m_center->favoriteCoins()), favorites);
-        QCOMPARE(SettingsKeys::favoriteCoins().value(), favorites);
+        QCOMPARE(TestEnvironment::storedInFile(SettingsKeys::favoriteCoins()).toStringList(),
+                 favorites);
         QCOMPARE(shownIds(*list), favorites);
     }
 };

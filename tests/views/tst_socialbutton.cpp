@@ -205,8 +205,9 @@ private Q_SLOTS:
             QVERIFY(!colours.isEmpty());
             if (followsPalette) {
                 QCOMPARE(colours, QSet<QRgb>{palette.color(QPalette::WindowText).rgb()});
-                QVERIFY(CoinRow::contrastRatio(palette.color(QPalette::WindowText),
-                                               palette.color(QPalette::Window)) >= 3);
+                for (const QRgb drawn : colours)
+                    QVERIFY(CoinRow::contrastRatio(QColor(drawn),
+                                                   palette.color(QPalette::Window)) >= 3);
             } else {
                 QCOMPARE(colours, lightColours);
             }

@@ -7,24 +7,57 @@
 #include <QTest>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
 constexpr int readerTimeoutMs = 60000;
 
-QStringList runProbe(const QStringList &arguments) {
+// Runs the reader to its end; a reader that does not end, crashes or exits with a code not in
+// `answers` fails the running test, so a reader that could not read is never taken for an
+// answer ("nothing there"). The exit code, or -1 on such a failure.
+int runReader(const QStringList &arguments, std::initializer_list<int> answers,
+              QByteArray *output = nullptr) {
     QProcess reader;
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     reader.start(
         QStringLiteral(QUILLMORE_ATSPI_PROBE),
         QStringList{arguments.first(), QString::number(QCoreApplication::applicationPid())} +
             arguments.mid(1));
-    if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, readerTimeoutMs))
-        return {};
-    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+    const QString call = arguments.join(QLatin1Char(' '));
+    if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, readerTimeoutMs)) {
+        reader.kill();
+        reader.waitForFinished();
+        QTest::qFail(qPrintable(QStringLiteral("the accessibility reader's \"%1\" gave no answer "
+                                               "in %2 s")
+                                    .arg(call)
+                                    .arg(readerTimeoutMs / 1000)),
+                     __FILE__, __LINE__);
+        return -1;
+    }
+    if (reader.exitStatus() != QProcess::NormalExit ||
+        std::find(answers.begin(), answers.end(), reader.exitCode()) == answers.end()) {
+        QTest::qFail(qPrintable(QStringLiteral("the accessibility reader's \"%1\" failed (exit "
+                                               "code %2, %3); its error output is above")
+                                    .arg(call)
+                                    .arg(reader.exitCode())
+                                    .arg(reader.exitStatus() == QProcess::NormalExit
+                                             ? QStringLiteral("ended")
+                                             : QStringLiteral("crashed"))),
+                     __FILE__, __LINE__);
+        return -1;
+    }
+    if (output)
+        *output = reader.readAllStandardOutput();
+    return reader.exitCode();
+}
+
+QStringList runProbe(const QStringList &arguments) {
+    QByteArray output;
+    if (runReader(arguments, {0}, &output) != 0)
         return {};
     QStringList lines;
-    for (const QByteArray &line : reader.readAllStandardOutput().split('\n')) {
+    for (const QByteArray &line : output.split('\n')) {
         const QString text = QString::fromUtf8(line).trimmed();
         if (!text.isEmpty())
             lines.append(text);
@@ -74,14 +107,8 @@ QStringList focused() {
 }
 
 bool act(const QString &role, const QString &name, const QString &action) {
-    QProcess reader;
-    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    reader.start(QStringLiteral(QUILLMORE_ATSPI_PROBE),
-                 {QStringLiteral("act"), QString::number(QCoreApplication::applicationPid()), role,
-                  name, action});
-    if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, readerTimeoutMs))
-        return false;
-    return reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0;
+    // 2: no such object with that action; 3: the object refused the action. Both are answers.
+    return runReader({QStringLiteral("act"), role, name, action}, {0, 2, 3}) == 0;
 }
 
 } // namespace AccessibilityReader
